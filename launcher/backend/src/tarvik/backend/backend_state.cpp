@@ -1,0 +1,1 @@
+#include "tarvik/backend/backend_state.h"
