@@ -1,1 +1,84 @@
 #pragma once
+// The back end's shared context, built once at start and shared by every request, the
+// instant-play worker and the game threads. Everything that changes sits behind its own lock.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tarvik/backend/event_queue.h"
+#include "tarvik/json_io.h"
+#include "tarvik/locked.h"
+#include "tarvik/result.h"
+#include "tarvik/secret.h"
+
+namespace tarvik {
+
+// The client that token refreshes and service calls use, and the pending Microsoft sign-in.
+struct NetworkContext {
+  Locked<Json> microsoft_sign_in{Json{{"state", "idle"}}};
+};
+
+// A running or starting game, owned by the launch code.
+struct GameEntry;
+
+// The session proof kept for the social service; its secret bytes are wiped on release.
+struct SessionProof {
+  SecretBuffer proof;
+  std::string account;
+};
+
+struct BackendState {
+  // 1. network context: usable, or the error that creating it gave.
+  std::shared_ptr<NetworkContext> network;
+  std::optional<BackendError> network_error;
+  // 2. route context: the data folder and three shared cells kept by the launch and sign-in routes.
+  std::filesystem::path home;
+  std::shared_ptr<Locked<Json>> launch_cell = std::make_shared<Locked<Json>>();
+  std::shared_ptr<Locked<Json>> download_cell = std::make_shared<Locked<Json>>();
+  std::shared_ptr<Locked<Json>> sign_in_cell = std::make_shared<Locked<Json>>();
+  // 3. event handles.
+  std::shared_ptr<BackendEventQueue> event_queue = std::make_shared<BackendEventQueue>();
+  std::shared_ptr<Locked<std::set<std::string>>> muted_event_profiles =
+      std::make_shared<Locked<std::set<std::string>>>();
+  // 4. running-games table: profile identifier to its game.
+  std::shared_ptr<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>> running_games =
+      std::make_shared<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>>();
+  // 5. start time and two values kept by the launch.
+  struct LaunchShared {
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::optional<Json> first;
+    std::optional<Json> second;
+  };
+  std::shared_ptr<Locked<LaunchShared>> launch_shared = std::make_shared<Locked<LaunchShared>>();
+  // 6. Doctor waiting table and 7. last-crash table.
+  std::shared_ptr<Locked<std::unordered_map<std::string, Json>>> doctor_waiting =
+      std::make_shared<Locked<std::unordered_map<std::string, Json>>>();
+  std::shared_ptr<Locked<std::unordered_map<std::string, Json>>> last_crash =
+      std::make_shared<Locked<std::unordered_map<std::string, Json>>>();
+  // 8. a shared flag kept by the launch.
+  std::shared_ptr<std::atomic<bool>> launch_flag = std::make_shared<std::atomic<bool>>(false);
+  // 9. session proof cache.
+  Locked<std::optional<SessionProof>> session_proof;
+  // 10. server ping state.
+  Locked<std::unordered_map<std::string, Json>> server_ping;
+  // 11. SHA-256 digest of this run's back-end token.
+  std::array<unsigned char, 32> token_digest{};
+  // 12. two flags.
+  std::atomic<bool> flag_a{false};
+  std::atomic<bool> flag_b{false};
+
+  // The lock of profile files inside this process (the file lock covers other processes).
+  PoisonMutex profiles_mutex;
+};
+
+void clear_session_proof_cache(BackendState& state);
+
+}  // namespace tarvik

@@ -1,0 +1,22 @@
+#pragma once
+// The one way from a profile identifier to its folder under `instances`.
+#include <filesystem>
+#include <string_view>
+
+#include "tarvik/result.h"
+
+namespace tarvik {
+
+inline constexpr const char* kProfileNotFound = "Profile not found.";
+inline constexpr const char* kVersionChangePending = "A version change needs recovery. Refresh Library before launching.";
+
+// The profile folder when the identifier is canonical, nothing on the way is a link or of the
+// wrong kind, the folder exists, no version change waits for recovery and instance.json
+// belongs to this identifier. Reads only.
+Result<std::filesystem::path> resolve_profile_dir(const std::filesystem::path& home, std::string_view profile_id);
+
+// Finishes or undoes an interrupted change of game version. Without a record it changes
+// nothing. A profile whose record is still present stays blocked for resolve_profile_dir.
+Status recover_version_change(const std::filesystem::path& profile_dir, std::string_view profile_id);
+
+}  // namespace tarvik

@@ -1,0 +1,72 @@
+#include "tarvik/backend/route_handlers.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "tarvik/backend/profiles/listing.h"
+#include "tarvik/backend/settings.h"
+
+namespace tarvik {
+
+namespace {
+
+struct Registry {
+  std::shared_mutex mu;
+  std::unordered_map<std::string, RouteHandler> handlers;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void register_route_handler(std::string name, RouteHandler handler) {
+  auto& r = registry();
+  std::unique_lock l(r.mu);
+  r.handlers[std::move(name)] = std::move(handler);
+}
+
+bool has_route_handler(std::string_view name) {
+  auto& r = registry();
+  std::shared_lock l(r.mu);
+  return r.handlers.count(std::string(name)) > 0;
+}
+
+Result<Json> call_route_handler(std::string_view name, RouteCall& call) {
+  RouteHandler handler;
+  {
+    auto& r = registry();
+    std::shared_lock l(r.mu);
+    auto it = r.handlers.find(std::string(name));
+    if (it == r.handlers.end()) return fail(501, kPreviewFeature);
+    handler = it->second;
+  }
+  return handler(call);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handlers of this build. Every route of the table whose handler is not listed here answers
+// 501 "This feature is not available in this preview build."; a subsystem plugs in by adding
+// its handlers below.
+// ---------------------------------------------------------------------------------------------
+void install_route_handlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
+    // Hardware-based defaults join the settings reply once hardware detection is part of the
+    // build; until then the document is answered as stored.
+    register_route_handler("graphics_defaults", [](RouteCall& c) -> Result<Json> { return c.fields["document"]; });
+    register_route_handler("serve_running_games", [](RouteCall& c) -> Result<Json> {
+      auto table = c.state.running_games->lock();
+      if (table.poisoned()) return fail(500, "Game process state is unavailable.");
+      Json running = Json::array();
+      for (const auto& [id, entry] : *table) running.push_back(id);
+      return Json{{"running", running}};
+    });
+  });
+}
+
+}  // namespace tarvik
