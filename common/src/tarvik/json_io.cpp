@@ -87,9 +87,10 @@ std::optional<std::string> json_text(const Json& obj, std::string_view key) {
 }
 
 bool json_is_unsigned_integer(const Json& v) {
-  // nlohmann keeps non-negative integers written without sign, fraction or exponent as
-  // number_unsigned; "-0" parses as number_integer and "1e3", "4096.0" as number_float.
-  return v.is_number_unsigned();
+  // Parsed text without sign, fraction or exponent becomes number_unsigned; values built in
+  // code from a signed integer are number_integer. "1e3" and "4096.0" are number_float.
+  if (v.is_number_unsigned()) return true;
+  return v.is_number_integer() && v.get<std::int64_t>() >= 0;
 }
 
 }  // namespace tarvik

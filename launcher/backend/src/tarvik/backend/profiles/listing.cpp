@@ -23,8 +23,7 @@ std::uint64_t sort_key(const Json& item) {
   if (!item.is_object()) return 0;
   auto it = item.find("createdAtEpochMillis");
   if (it == item.end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  return 0;
+  return json_is_unsigned_integer(*it) ? it->get<std::uint64_t>() : 0;
 }
 
 bool is_folder(const fs::path& p) {

@@ -1,0 +1,180 @@
+// Request checks, dispatch rules and join records through serve_local_request.
+#include <gtest/gtest.h>
+
+#include "backend_fixture.h"
+#include "tarvik/backend/route_handlers.h"
+
+namespace tarvik::testing {
+namespace {
+
+class RequestTest : public BackendFixture {};
+
+std::string query_of_bytes(std::size_t n) {
+  // A long field name: names have no length limit of their own, values do.
+  return std::string(n - 1, 'n') + "=";
+}
+
+TEST_F(RequestTest, ValidationLimitsAtTheirBoundaries) {
+  struct Case {
+    std::string method;
+    std::string path;
+    std::optional<std::string> body;
+    int status;
+    std::string error;
+  };
+  std::string fields16, fields17;
+  for (int i = 0; i < 17; ++i) (i < 16 ? fields16 : fields17) += (i ? "&f" : "f") + std::to_string(i) + "=1";
+  fields17 = fields16 + "&" + fields17;
+  std::string body_max = "{\"k\":\"" + std::string(1048576 - 8, 'x') + "\"}";
+  ASSERT_EQ(body_max.size(), 1048576u);
+  const std::vector<Case> cases = {
+      {"", "/settings", {}, 400, "Bad request"},
+      {"GE T", "/settings", {}, 400, "Bad request"},
+      {"get", "/settings", {}, 405, "Method not allowed"},
+      {"get", "/nowhere", {}, 404, "Route not found"},
+      {"GET", "/settings?", {}, 200, ""},
+      {"GET", "/settings?" + query_of_bytes(8192), {}, 200, ""},
+      {"GET", "/settings?" + query_of_bytes(8193), {}, 400, "Query is too long"},
+      {"GET", "/settings?" + query_of_bytes(8193), std::string(1048577, ' '), 400, "Query is too long"},
+      {"GET", "/settings?" + fields16, {}, 200, ""},
+      {"GET", "/settings?" + fields17, {}, 400, "Invalid or duplicate query field"},
+      {"GET", "/settings?a=1&a=2", {}, 400, "Invalid or duplicate query field"},
+      {"GET", "/settings?a=" + std::string(1024, 'x'), {}, 200, ""},
+      {"GET", "/settings?a=" + std::string(1023, 'x') + "%41%42", {}, 400, "Invalid or duplicate query field"},
+      {"GET", "/settings", std::string(1048577, ' '), 400, "Request body is too large"},
+      {"PUT", "/settings", body_max, 400, "Invalid settings or account identifier."},
+      {"PUT", "/settings", "[1]", 400, "Expected a JSON object"},
+      {"PUT", "/settings", "5", 400, "Expected a JSON object"},
+      {"PUT", "/settings", "not json", 400, "Expected a JSON object"},
+      {"PUT", "/settings", "", 200, ""},
+  };
+  for (const auto& c : cases) {
+    Json reply = request(c.method, c.path, c.body);
+    EXPECT_EQ(status(reply), c.status) << c.method << " " << c.path.substr(0, 40);
+    EXPECT_EQ(error(reply), c.error) << c.method << " " << c.path.substr(0, 40);
+  }
+}
+
+TEST_F(RequestTest, QueryValuesAreFormDecoded) {
+  Json seen;
+  register_route_handler("serve_playtime_stats", [&](RouteCall& c) -> Result<Json> {
+    seen = c.query;
+    return Json::object();
+  });
+  Json reply = request("GET", "/stats/playtime?range=a+b&zone=%2Fx&flag#ignored=1");
+  EXPECT_EQ(status(reply), 200);
+  EXPECT_EQ(seen, (Json{{"range", "a b"}, {"zone", "/x"}, {"flag", ""}}));
+}
+
+TEST_F(RequestTest, DispatchEdgeCases) {
+  struct Case {
+    std::string method;
+    std::string path;
+    int status;
+    std::string error;
+  };
+  const std::string preview = "This feature is not available in this preview build.";
+  const std::string profile_preview = "This profile action is not available in this preview build.";
+  const std::vector<Case> cases = {
+      {"GET", "/events", 405, "Method not allowed"},
+      {"POST", "/events", 405, "Method not allowed"},
+      {"PATCH", "/folders", 405, "Method not allowed"},
+      {"POST", "/settings", 405, "Method not allowed"},
+      {"GET", "/launch", 501, preview},
+      {"PUT", "/accounts/microsoft", 501, preview},
+      {"POST", "/shield/x", 404, "Route not found"},
+      {"GET", "/newsx", 404, "Route not found"},
+      {"GET", "/skinsx", 501, preview},
+      {"DELETE", "/skinsx", 501, preview},
+      {"PUT", "/skins", 501, preview},
+      {"PATCH", "/capes", 404, "Route not found"},
+      {"GET", "/capes/", 404, "Route not found"},
+      {"GET", "/CAPES", 404, "Route not found"},
+      {"GET", "/instances/", 501, profile_preview},
+      {"PUT", "/instances/abc/release", 501, profile_preview},
+      {"POST", "/instances/abc/release", 200, ""},
+      {"POST", "/instances/abc/release/more/segments", 200, ""},
+      {"POST", "/instances/abc/kill/x", 501, profile_preview},
+      {"GET", "/instances/abc/integrity", 501, profile_preview},
+      {"DELETE", "/accounts/a%2Fb", 400, "Invalid account identifier"},
+      {"DELETE", "/accounts/%FF", 400, "Invalid account identifier"},
+      {"POST", "/clients/download", 400, "Missing or invalid field"},
+      {"POST", "/instances", 400, "Missing or invalid field"},
+      {"GET", "/media/thumb?kind=clips&profile=p&file=f&i=-1", 400, "Invalid frame number"},
+      {"GET", "/social/poll?since=x", 400, "Invalid friends cursor"},
+      {"POST", "/launch", 400, "Missing or invalid field"},
+  };
+  for (const auto& c : cases) {
+    Json reply = request(c.method, c.path);
+    EXPECT_EQ(status(reply), c.status) << c.method << " " << c.path;
+    EXPECT_EQ(error(reply), c.error) << c.method << " " << c.path;
+  }
+  Json eight = request("POST", "/clients/download", R"({"versions":[1,2,3,4,5,6,7,8]})");
+  EXPECT_EQ(error(eight), "Missing or invalid field");
+  EXPECT_EQ(error(request("POST", "/launch", R"({"server":5,"instanceId":"x"})")), "Invalid server address");
+  EXPECT_EQ(error(request("POST", "/launch", R"({"instanceId":"x","world":[]})")), "Invalid world");
+}
+
+TEST_F(RequestTest, RouteArgumentsAndHandlerStatuses) {
+  std::vector<std::string> seen;
+  register_route_handler("serve_account_selection", [&](RouteCall& c) -> Result<Json> {
+    seen.push_back(c.action + ":" + c.id);
+    return Json::object();
+  });
+  register_route_handler("route_social_action", [&](RouteCall& c) -> Result<Json> {
+    seen.push_back("social:" + c.action + ":" + to_compact(c.fields["payload"]));
+    if (c.action == "boom") return fail(42, "Odd status.");
+    if (c.action == "big") return fail(1000, "Too big a status.");
+    if (c.action == "busy") return fail(503, "Busy now.");
+    return Json::object();
+  });
+  register_route_handler("delete_profile", [&](RouteCall& c) -> Result<Json> {
+    seen.push_back("delete:" + c.id);
+    return Json::object();
+  });
+  register_route_handler("serve_list_media", [&](RouteCall& c) -> Result<Json> {
+    seen.push_back("media:" + c.fields["kind"].get<std::string>());
+    return Json::object();
+  });
+  EXPECT_EQ(status(request("DELETE", "/accounts/active")), 200);
+  EXPECT_EQ(status(request("POST", "/party/state", "{}")), 200);
+  EXPECT_EQ(status(request("POST", "/voice//join", "{}")), 200);
+  EXPECT_EQ(status(request("POST", "/social/poll", R"({"a":1})")), 200);
+  EXPECT_EQ(status(request("GET", "/social/poll?since=7")), 200);
+  EXPECT_EQ(status(request("DELETE", "/instances/")), 200);
+  EXPECT_EQ(status(request("GET", "/media")), 200);
+  Json odd = request("POST", "/social/boom", "{}");
+  EXPECT_EQ(status(odd), 500);
+  EXPECT_EQ(error(odd), "Odd status.");
+  EXPECT_EQ(status(request("POST", "/social/big", "{}")), 500);
+  EXPECT_EQ(request("POST", "/social/busy", "{}"), (Json{{"status", 503}, {"data", {{"error", "Busy now."}}}}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"remove:active", "social:party/state:{}", "social:voice//join:{}",
+                                            "social:poll:{\"a\":1}", "social:poll:{\"since\":7}", "delete:",
+                                            "media:clips", "social:boom:{}", "social:big:{}", "social:busy:{}"}));
+}
+
+TEST_F(RequestTest, JoinRecordsKeepTheLatest32) {
+  Json ok{{"status", 200}, {"data", Json::object()}};
+  Json refused{{"status", 409}, {"data", {{"error", "x"}}}};
+  run_join_request(handle_, "POST", "/launch", R"({"instanceId":"p0","server":"mc.example:25565"})", ok);
+  run_join_request(handle_, "POST", "/launch", R"({"instanceId":"p1","server":"a"})", refused);
+  run_join_request(handle_, "POST", "/social/join", R"({"instanceId":"p2","uuid":"f"})", ok);
+  run_join_request(handle_, "POST", "/launch?x=1", R"({"instanceId":"p3"})", ok);
+  {
+    auto records = handle_.join_records->lock();
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[0].profile_id, "p0");
+    EXPECT_EQ((*records)[0].info, (Json{{"host", "mc.example:25565"}, {"friendUuid", nullptr}}));
+    EXPECT_EQ((*records)[1].info, (Json{{"host", nullptr}, {"friendUuid", "f"}}));
+  }
+  run_join_request(handle_, "POST", "/launch", R"({"instanceId":"p0","server":"b"})", ok);
+  for (int i = 0; i < 40; ++i)
+    run_join_request(handle_, "POST", "/launch", R"({"instanceId":"q)" + std::to_string(i) + "\"}", ok);
+  auto records = handle_.join_records->lock();
+  EXPECT_EQ(records->size(), 32u);
+  EXPECT_EQ(records->front().profile_id, "q8");
+  EXPECT_EQ(records->back().profile_id, "q39");
+}
+
+}  // namespace
+}  // namespace tarvik::testing
