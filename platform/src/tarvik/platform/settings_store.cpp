@@ -59,7 +59,7 @@ namespace {
 // The registry's own nesting limit.
 constexpr std::size_t kMaxKeyDepth = 512;
 constexpr std::size_t kMaxDocumentBytes = 16u << 20;
-constexpr std::chrono::milliseconds kLockBudget{2000};
+constexpr std::chrono::milliseconds kLockBudget{5000};
 
 IoError invalid_path() { return IoError::from_errno(EINVAL, "Invalid settings key path."); }
 IoError damaged() { return IoError::from_errno(EBADMSG, "The settings store is damaged."); }
