@@ -129,6 +129,17 @@ TEST(FileSecretStore, KeyIsMadeOnceAndKeptPrivate) {
   EXPECT_EQ(other.unseal(*sealed, kEntropy).error().code, std::errc::bad_message);
 }
 
+TEST(FileSecretStore, ReadsMakeNoKeyAndNoFolder) {
+  TempDir tmp;
+  FileSecretStore store(tmp / "secrets");
+  MemorySecretStore elsewhere;
+  auto foreign = elsewhere.seal("token", kEntropy);
+  EXPECT_EQ(store.unseal(*foreign, kEntropy).error().code, std::errc::bad_message);
+  EXPECT_EQ(*store.read_credential(kTarget), std::nullopt);
+  EXPECT_FALSE(*store.delete_credential(kTarget));
+  EXPECT_FALSE(fs::exists(tmp / "secrets"));
+}
+
 TEST(FileSecretStore, UnsafeKeyFilesAreRefusedAndLeftAlone) {
   struct Case {
     const char* what;

@@ -295,7 +295,8 @@ fs::path FileSecretStore::credential_file(std::string_view target) const {
   return folder_ / "credentials" / (sha256_hex(credential_key(target)) + ".cred");
 }
 
-Result<SecretBuffer, IoError> FileSecretStore::load_or_create_key() {
+Result<std::optional<SecretBuffer>, IoError> FileSecretStore::load_key(bool create) {
+  if (!create && !entry_exists(folder_)) return std::optional<SecretBuffer>();
   TARVIK_TRY(ensure_private_folder(folder_));
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto bytes = read_private_file(key_file(), kKeyBytes);
@@ -303,37 +304,41 @@ Result<SecretBuffer, IoError> FileSecretStore::load_or_create_key() {
     if (*bytes) {
       SecretBuffer key(std::move(**bytes));
       if (key.size() != kKeyBytes) return fail(unsafe_storage());
-      return key;
+      return std::optional<SecretBuffer>(std::move(key));
     }
+    if (!create) return std::optional<SecretBuffer>();
     TARVIK_TRY(create_key_file(key_file()));
   }
   return fail(IoError::from_errno(ENOENT, "The secret store key could not be made."));
 }
 
 Result<std::string, IoError> FileSecretStore::seal(std::string_view plain, std::string_view entropy) {
-  auto key = load_or_create_key();
+  auto key = load_key(true);
   TARVIK_TRY(key);
-  return seal_with_key(key->view(), kPurposeData, plain, entropy);
+  return seal_with_key((*key)->view(), kPurposeData, plain, entropy);
 }
 
 Result<SecretBuffer, IoError> FileSecretStore::unseal(std::string_view sealed, std::string_view entropy) {
-  auto key = load_or_create_key();
+  // Without a key nothing was ever sealed here; reading does not make one.
+  auto key = load_key(false);
   TARVIK_TRY(key);
-  return unseal_with_key(key->view(), kPurposeData, sealed, entropy);
+  if (!*key) return fail(cannot_open());
+  return unseal_with_key((*key)->view(), kPurposeData, sealed, entropy);
 }
 
 Result<std::optional<Credential>, IoError> FileSecretStore::read_credential(std::string_view target) {
   TARVIK_TRY(check_credential_args(target, {}));
-  TARVIK_TRY(ensure_private_folder(folder_));
   fs::path credentials = folder_ / "credentials";
-  if (!entry_exists(credentials)) return std::optional<Credential>();
+  if (!entry_exists(folder_) || !entry_exists(credentials)) return std::optional<Credential>();
+  TARVIK_TRY(ensure_private_folder(folder_));
   TARVIK_TRY(ensure_private_folder(credentials));
   auto sealed = read_private_file(credential_file(target), kMaxCredentialFileBytes);
   TARVIK_TRY(sealed);
   if (!*sealed) return std::optional<Credential>();
-  auto key = load_or_create_key();
+  auto key = load_key(false);
   TARVIK_TRY(key);
-  auto credential = unseal_credential(key->view(), credential_key(target), **sealed);
+  if (!*key) return fail(cannot_open());
+  auto credential = unseal_credential((*key)->view(), credential_key(target), **sealed);
   TARVIK_TRY(credential);
   return std::optional<Credential>(std::move(*credential));
 }
@@ -343,20 +348,20 @@ Result<void, IoError> FileSecretStore::write_credential(std::string_view target,
   TARVIK_TRY(check_credential_args(target, secret));
   if (user_name.size() > kMaxCredentialFileBytes / 2)
     return fail(IoError::from_errno(EINVAL, "The credential's user name is too long."));
-  auto key = load_or_create_key();
+  auto key = load_key(true);
   TARVIK_TRY(key);
   fs::path credentials = folder_ / "credentials";
   TARVIK_TRY(ensure_private_folder(credentials));
-  auto sealed = seal_credential(key->view(), credential_key(target), user_name, secret);
+  auto sealed = seal_credential((*key)->view(), credential_key(target), user_name, secret);
   TARVIK_TRY(sealed);
   return write_file_atomically(credential_file(target), *sealed, 0600);
 }
 
 Result<bool, IoError> FileSecretStore::delete_credential(std::string_view target) {
   TARVIK_TRY(check_credential_args(target, {}));
-  TARVIK_TRY(ensure_private_folder(folder_));
   fs::path credentials = folder_ / "credentials";
-  if (!entry_exists(credentials)) return false;
+  if (!entry_exists(folder_) || !entry_exists(credentials)) return false;
+  TARVIK_TRY(ensure_private_folder(folder_));
   TARVIK_TRY(ensure_private_folder(credentials));
   fs::path file = credential_file(target);
   if (::unlink(file.c_str()) != 0) {

@@ -59,7 +59,8 @@ inline constexpr std::size_t kMaxCredentialSecretBytes = 2560;
 
 class FileSecretStore final : public SecretStore {
  public:
-  // `folder` holds the key file and the credentials; it is created (mode 0700) on first use.
+  // `folder` holds the key file and the credentials; it and the key are made on the first
+  // seal or credential write. Reads never create anything.
   explicit FileSecretStore(std::filesystem::path folder);
 
   Result<std::string, IoError> seal(std::string_view plain, std::string_view entropy) override;
@@ -74,7 +75,8 @@ class FileSecretStore final : public SecretStore {
   std::filesystem::path credential_file(std::string_view target) const;
 
  private:
-  Result<SecretBuffer, IoError> load_or_create_key();
+  // The user's key; nothing when there is none yet and `create` is false.
+  Result<std::optional<SecretBuffer>, IoError> load_key(bool create);
 
   std::filesystem::path folder_;
 };
