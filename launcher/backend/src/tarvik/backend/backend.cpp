@@ -189,7 +189,10 @@ Json serve_local_request(const BackendHandle& handle, std::string_view method, s
     }
   }();
   if (!routed) return reply_error(routed.error().status, routed.error().message);
-  return Json{{"status", 200}, {"data", std::move(routed).value()}};
+  Json reply = Json::object();
+  reply["status"] = 200;
+  reply["data"] = std::move(routed).value();
+  return reply;
 }
 
 Json run_join_request(const BackendHandle& handle, std::string_view method, std::string_view path,

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
 
 #include "tarvik/backend/documents.h"
@@ -33,8 +35,12 @@ bool is_folder(const fs::path& p) {
 
 Result<std::uint64_t> count_mods(const fs::path& profile_dir) {
   fs::path mods = profile_dir / "mods";
-  if (!check_storage_target(mods, TargetKind::Folder)) return fail(document_unreadable());
-  if (!is_folder(mods)) return std::uint64_t{0};
+  struct stat st {};
+  if (::lstat(mods.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::uint64_t{0};
+    return fail(document_unreadable());
+  }
+  if (!S_ISDIR(st.st_mode)) return fail(document_unreadable());
   DirWalk walk(mods);
   if (!walk.opened()) return fail(document_unreadable());
   std::uint64_t count = 0;
@@ -73,11 +79,11 @@ Result<Json> list_profiles(BackendState& state) {
     fs::path folder = it->path();
     if (!check_storage_target(folder, TargetKind::Folder)) return fail(document_unreadable());
     TARVIK_TRY(recover_version_change(folder, name));
-    auto dir = resolve_profile_dir(state.home, name);
+    // The document that resolve_profile_dir checked is read under the profiles lock, so it is
+    // the one listed; no second read is needed.
+    Json entry;
+    auto dir = resolve_profile_dir(state.home, name, &entry);
     if (!dir) continue;
-    auto doc = read_small_text_file(*dir / "instance.json");
-    if (!doc) return doc.failure();
-    Json entry = std::move(doc).value();
     auto copy = [&](const char* from) { return entry.contains(from) ? entry[from] : Json(nullptr); };
     entry["version"] = copy("mcVersion");
     entry["createdAt"] = copy("createdAtEpochMillis");
@@ -95,7 +101,9 @@ Result<Json> list_profiles(BackendState& state) {
   }
   if (ec) return fail(document_unreadable());
   sort_profile_list(entries);
-  return Json{{"instances", Json(std::move(entries))}};
+  Json reply = Json::object();
+  reply["instances"] = Json(std::move(entries));
+  return reply;
 }
 
 }  // namespace tarvik

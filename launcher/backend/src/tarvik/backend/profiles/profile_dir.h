@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "tarvik/json_io.h"
 #include "tarvik/result.h"
 
 namespace tarvik {
@@ -14,6 +15,9 @@ inline constexpr const char* kVersionChangePending = "A version change needs rec
 // wrong kind, the folder exists, no version change waits for recovery and instance.json
 // belongs to this identifier. Reads only.
 Result<std::filesystem::path> resolve_profile_dir(const std::filesystem::path& home, std::string_view profile_id);
+// The same checks, also handing back the checked document when `document` is given.
+Result<std::filesystem::path> resolve_profile_dir(const std::filesystem::path& home, std::string_view profile_id,
+                                                  Json* document);
 
 // Finishes or undoes an interrupted change of game version. Without a record it changes
 // nothing. A profile whose record is still present stays blocked for resolve_profile_dir.

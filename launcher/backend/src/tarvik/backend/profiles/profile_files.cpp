@@ -55,9 +55,7 @@ std::optional<fs::directory_entry> DirWalk::next() {
     std::error_code ec;
     it_.increment(ec);
     if (ec) it_ = fs::directory_iterator();
-    std::error_code sec;
-    (void)entry.symlink_status(sec);
-    if (!sec) return entry;
+    return entry;
   }
   return std::nullopt;
 }
