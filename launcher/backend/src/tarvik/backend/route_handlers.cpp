@@ -55,6 +55,8 @@ Result<Json> call_route_handler(std::string_view name, RouteCall& call) {
 void install_route_handlers() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Handler sets of the subsystems in this build, one line each.
+
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
     // Hardware-based defaults join the settings reply once hardware detection is part of the
     // build; until then the document is answered as stored.
