@@ -10,6 +10,7 @@ PACKAGES=(
   libpcre2-dev libmd4c-dev libcpp-httplib-dev
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev fonttools python3-brotli
   xvfb xauth default-jdk-headless zip unzip
+  curl
 )
 
 missing=()
