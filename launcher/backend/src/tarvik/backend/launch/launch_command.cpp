@@ -190,16 +190,17 @@ std::optional<std::string> rewrite_option_lines(OptionLineIterator& it) {
 
 Result<GameRun> write_launch_command(LaunchPlan plan, std::string_view player_name, std::string_view player_id,
                                      SecretBuffer access_token, bool offline, const LaunchServices& services) {
-  const std::string backend_token = find_variable(services.environment, "TARVIK_BACKEND_TOKEN").value_or("");
-  // Token copies made here are wiped on every way out.
+  std::string backend_token_copy = find_variable(services.environment, "TARVIK_BACKEND_TOKEN").value_or("");
+  std::string pipe_content;  // the game's arguments in argument-file form
+  // Token copies made here are wiped on every way out (declared after what it wipes).
   struct Wipe {
     std::vector<std::string*> items;
     ~Wipe() {
       for (auto* s : items) wipe_string(*s);
     }
   } wipe;
-  std::string backend_token_copy = backend_token;
   wipe.items.push_back(&backend_token_copy);
+  wipe.items.push_back(&pipe_content);
 
   plan.placeholders["auth_player_name"] = std::string(player_name);
   plan.placeholders["auth_uuid"] = std::string(player_id);
@@ -230,8 +231,6 @@ Result<GameRun> write_launch_command(LaunchPlan plan, std::string_view player_na
   wipe.items.push_back(&plan.placeholders["auth_session"]);
 
   ChildCommand command;
-  std::string pipe_content;  // the game's arguments in argument-file form
-  wipe.items.push_back(&pipe_content);
   bool use_pipe = true;
   auto add_pipe_word = [&](std::string_view word) -> Result<void> {
     // A line feed cannot be written into an argument file, and a NUL cannot be passed on.
