@@ -49,6 +49,7 @@ class Harness {
   EventStatus last_status() const { return last_status_; }
 
   std::optional<std::any> operate(std::unique_ptr<Operation> op) { return ui_.run_operation(std::move(op), list_); }
+  void operate_with(Operation& op) { ui_.operate(list_, op); }
 
   FakeClock& clock() { return clock_; }
   UserInterface& ui() { return ui_; }
