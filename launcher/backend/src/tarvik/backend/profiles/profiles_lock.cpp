@@ -1,6 +1,7 @@
 #include "tarvik/backend/profiles/profiles_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "tarvik/backend/documents.h"
 #include "tarvik/backend/profiles/profile_dir.h"
@@ -31,16 +32,24 @@ Result<ProfilesLockGuard> lock_profiles(BackendState& state) {
   return ProfilesLockGuard(std::move(*mutex), std::move(file).value());
 }
 
-Result<Json> read_json_document(const std::filesystem::path& path) {
-  if (!check_storage_target(path, TargetKind::File)) return fail(document_unreadable());
-  auto fd = open_no_follow(path, O_RDONLY);
-  if (!fd) return fail(document_unreadable());
-  auto bytes = read_up_to(fd->get(), kMaxSmallDocumentBytes + 1);
+Result<Json> read_json_document_at(int dir_fd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+    return fail(document_unreadable());
+  int raw = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (raw < 0) return fail(document_unreadable());
+  UniqueFd fd(raw);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(document_unreadable());
+  auto bytes = read_up_to(fd.get(), kMaxSmallDocumentBytes + 1);
   if (!bytes) return fail(document_unreadable());
   if (bytes->size() > kMaxSmallDocumentBytes) return fail(500, kProfileFilesUnsafe);
   auto parsed = parse_json(*bytes);
   if (!parsed) return fail(500, kProfileFilesUnsafe);
   return std::move(*parsed);
+}
+
+Result<Json> read_json_document(const std::filesystem::path& path) {
+  return read_json_document_at(AT_FDCWD, path.c_str());
 }
 
 Result<Json> read_profile_document(const std::filesystem::path& home, std::string_view profile_id) {
