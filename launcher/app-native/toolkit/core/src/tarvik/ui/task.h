@@ -53,6 +53,28 @@ struct WindowOp {
   WindowLevel level = WindowLevel::Normal;
   ResizeEdge edge = ResizeEdge::BottomRight;
   std::function<Message(Screenshot)> on_capture;
+
+  static WindowOp of(Kind k, WindowId w) {
+    WindowOp op;
+    op.kind = k;
+    op.window = w;
+    return op;
+  }
+  static WindowOp move_to(WindowId w, Point p) { auto op = of(Kind::Move, w); op.position = p; return op; }
+  static WindowOp resize(WindowId w, Size s) { auto op = of(Kind::Resize, w); op.size = s; return op; }
+  static WindowOp minimize(WindowId w, bool on = true) { auto op = of(Kind::Minimize, w); op.flag = on; return op; }
+  static WindowOp maximize(WindowId w, bool on = true) { auto op = of(Kind::Maximize, w); op.flag = on; return op; }
+  static WindowOp toggle_maximize(WindowId w) { return of(Kind::ToggleMaximize, w); }
+  static WindowOp focus(WindowId w) { return of(Kind::Focus, w); }
+  static WindowOp close(WindowId w) { return of(Kind::Close, w); }
+  static WindowOp set_level(WindowId w, WindowLevel l) { auto op = of(Kind::SetLevel, w); op.level = l; return op; }
+  static WindowOp drag(WindowId w) { return of(Kind::Drag, w); }
+  static WindowOp drag_resize(WindowId w, ResizeEdge e) { auto op = of(Kind::DragResize, w); op.edge = e; return op; }
+  static WindowOp capture(WindowId w, std::function<Message(Screenshot)> f) {
+    auto op = of(Kind::Capture, w);
+    op.on_capture = std::move(f);
+    return op;
+  }
 };
 
 using OperationFactory = std::function<std::unique_ptr<Operation>()>;
