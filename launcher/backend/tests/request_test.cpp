@@ -178,3 +178,41 @@ TEST_F(RequestTest, JoinRecordsKeepTheLatest32) {
 
 }  // namespace
 }  // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+TEST(BackendStart, DataFolderFromEnvironment) {
+  TempDir dir;
+  ::setenv("USERPROFILE", dir.path().c_str(), 1);
+  ::unsetenv("TARVIK_BACKEND_HOME");
+  ::setenv("TARVIK_FLAVOR", "Canary", 1);
+  EXPECT_EQ(backend_home_from_environment().value(), dir.path() / ".tarvik");
+  ::setenv("TARVIK_FLAVOR", "canary", 1);
+  EXPECT_EQ(backend_home_from_environment().value(), dir.path() / ".tarvik-canary");
+  ::setenv("TARVIK_BACKEND_HOME", (dir.path() / "explicit").c_str(), 1);
+  auto started = start_backend_in_process();
+  ASSERT_TRUE(started.ok());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "explicit" / "config"));
+  EXPECT_EQ(read_file(dir.path() / "explicit" / "logs" / "backend.log").rfind("Tarvik backend starting", 0), 0u);
+  // A data folder that is a link, or a logs folder that is a file, stops the start.
+  std::filesystem::create_directory_symlink(dir.path() / "explicit", dir.path() / "linked");
+  EXPECT_EQ(start_backend_at(dir.path() / "linked").error().message, "Unexpected storage target.");
+  write_file(dir.path() / "other" / "logs", "");
+  EXPECT_FALSE(start_backend_at(dir.path() / "other").ok());
+  ::unsetenv("TARVIK_BACKEND_HOME");
+  ::unsetenv("TARVIK_FLAVOR");
+  ::unsetenv("USERPROFILE");
+}
+
+TEST(BackendStart, SlotKeepsTheFirstStore) {
+  EXPECT_FALSE(read_backend_slot().has_value());
+  EXPECT_TRUE(store_backend_slot(BackendSlotValue{}));
+  TempDir dir;
+  EXPECT_FALSE(store_backend_slot(BackendSlotValue{start_backend_at(dir.path()).value()}));
+  ASSERT_TRUE(read_backend_slot().has_value());
+  EXPECT_FALSE(read_backend_slot()->handle.has_value());
+}
+
+}  // namespace
+}  // namespace tarvik::testing

@@ -11,6 +11,7 @@
 
 #include "tarvik/backend/router.h"
 #include "tarvik/digest.h"
+#include "tarvik/platform/known_folders.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
@@ -62,10 +63,8 @@ Result<fs::path, IoError> backend_home_from_environment() {
     }
     return p;
   }
-  // The user's own folder: USERPROFILE where a caller set it, else HOME.
-  auto profile = env_text("USERPROFILE");
-  if (!profile || profile->empty()) profile = env_text("HOME");
-  if (!profile || profile->empty())
+  auto profile = KnownFolders().windows_variable("USERPROFILE");
+  if (!profile)
     return fail(IoError{std::make_error_code(std::errc::no_such_file_or_directory), "Home folder unavailable"});
   auto flavor = env_text("TARVIK_FLAVOR");
   bool canary = flavor && is_valid_utf8(*flavor) && *flavor == "canary";
