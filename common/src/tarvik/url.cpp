@@ -50,8 +50,9 @@ std::string encode_with(std::string_view s, bool (*needs)(unsigned char)) {
 }
 
 std::string normalise_path(std::string_view raw) {
+  if (raw.empty()) return "/";
   std::vector<std::string> out;
-  auto segs = split(raw.empty() ? std::string_view("/") : raw.substr(1), '/');
+  auto segs = split(raw.substr(1), '/');
   for (std::size_t i = 0; i < segs.size(); ++i) {
     std::string lower = to_lower_ascii(segs[i]);
     bool last = i + 1 == segs.size();

@@ -1,0 +1,108 @@
+// JSON limits and writers, URL parsing, atomic writes and the broken mark of shared locks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tarvik/atomic_file.h"
+#include "tarvik/json_io.h"
+#include "tarvik/locked.h"
+#include "tarvik/secret.h"
+#include "tarvik/testing/temp_dir.h"
+#include "tarvik/url.h"
+
+namespace tarvik {
+namespace {
+
+TEST(JsonIo, LimitsAndWriters) {
+  std::string deep(128, '['), deeper(129, '[');
+  deep += std::string(128, ']');
+  deeper += std::string(129, ']');
+  EXPECT_TRUE(parse_json(deep).has_value());
+  EXPECT_FALSE(parse_json(deeper).has_value());
+  EXPECT_TRUE(parse_json("{\"a\":\"[[[[\"} \n\t").has_value());
+  EXPECT_FALSE(parse_json("{} x").has_value());
+  EXPECT_FALSE(parse_json("\xEF\xBB\xBF{}").has_value());
+  EXPECT_FALSE(parse_json("\"\xFF\"").has_value());
+  EXPECT_EQ(to_pretty(Json{{"b", Json::array()}, {"a", Json::object()}}), "{\n  \"a\": {},\n  \"b\": []\n}");
+  EXPECT_EQ(to_compact(Json{{"b", 1}, {"a", 2}}), "{\"a\":2,\"b\":1}");
+  EXPECT_FALSE(json_values_equal(Json(1), Json(1.0)));
+  EXPECT_TRUE(json_values_equal(Json(0.0), Json(-0.0)));
+  EXPECT_TRUE(json_values_equal(*parse_json("{\"x\":[1,{\"y\":null}],\"z\":true}"),
+                                *parse_json("{\"z\":true,\"x\":[1,{\"y\":null}]}")));
+  EXPECT_FALSE(json_values_equal(*parse_json("-1"), *parse_json("1")));
+}
+
+TEST(Url, ParsingAndNormalising) {
+  struct Case {
+    const char* in;
+    const char* out;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"HTTPS://Example.TEST:443/a/./b/../c", "https://example.test/a/c"},
+      {"http://example.test:8080", "http://example.test:8080/"},
+      {"https://example.test/a b?q=1 2#f", "https://example.test/a%20b?q=1%202#f"},
+      {"https://user:pw@example.test/", "https://user:pw@example.test/"},
+      {"https://[::1]:9/x", "https://[::1]:9/x"},
+      {"https:///nohost", "https://nohost/"},
+      {"https://exa mple.test/", nullptr},
+      {"https://example.test:99999/", nullptr},
+      {"no-scheme", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto u = parse_url(c.in);
+    if (!c.out) {
+      EXPECT_FALSE(u.has_value()) << c.in;
+      continue;
+    }
+    ASSERT_TRUE(u.has_value()) << c.in;
+    EXPECT_EQ(u->serialize(), c.out) << c.in;
+  }
+  EXPECT_EQ(form_decode("a+b%20c%zz%4"), "a b c%zz%4");
+  EXPECT_EQ(parse_form_fields("a=1&&b&c=x=y"),
+            (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", ""}, {"c", "x=y"}}));
+}
+
+TEST(AtomicFile, ReplacesInOneStepAndNeverClobbersOnMove) {
+  testing::TempDir dir;
+  auto target = dir / "doc.json";
+  ASSERT_TRUE(write_file_atomically(target, "one").ok());
+  ASSERT_TRUE(write_file_atomically(target, "two").ok());
+  EXPECT_EQ(testing::read_file(target), "two");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename(), "doc.json");
+  testing::write_file(dir / "a", "a");
+  testing::write_file(dir / "b", "b");
+  auto moved = move_noclobber(dir / "a", dir / "b");
+  ASSERT_FALSE(moved.ok());
+  EXPECT_EQ(moved.error().code, std::errc::file_exists);
+  EXPECT_EQ(testing::read_file(dir / "b"), "b");
+  EXPECT_TRUE(move_noclobber(dir / "a", dir / "c").ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+  // A failed write leaves the old file and no temporary file.
+  ::chmod(dir.path().c_str(), 0500);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(write_file_atomically(target, "three").ok());
+    EXPECT_EQ(testing::read_file(target), "two");
+  }
+  ::chmod(dir.path().c_str(), 0700);
+}
+
+TEST(Locked, UnwindingMarksTheLockBroken) {
+  Locked<int> value(1);
+  {
+    auto g = value.lock();
+    *g = 2;
+  }
+  EXPECT_FALSE(value.lock().poisoned());
+  try {
+    auto g = value.lock();
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_TRUE(value.lock().poisoned());
+  EXPECT_TRUE(constant_time_equal("abc", "abc"));
+  EXPECT_FALSE(constant_time_equal("abc", "abd"));
+  EXPECT_FALSE(constant_time_equal("abc", "ab"));
+}
+
+}  // namespace
+}  // namespace tarvik
