@@ -148,7 +148,14 @@ public class Log4j {
     System.out.println("  <log4j:Message><![CDATA[Setting user: Steve]]></log4j:Message>");
     System.out.println("</log4j:Event>");
     for (String a : args) System.out.println("arg " + a);
-    System.err.println("\u001b[31mred\u001b[0m accessToken: " + (args.length > 0 ? args[args.length - 1] : "none"));
+    String last = args.length > 0 ? args[args.length - 1] : "none";
+    try {
+      String cmdline = new String(java.nio.file.Files.readAllBytes(java.nio.file.Paths.get("/proc/self/cmdline")));
+      System.out.println("cmdline-has-last-arg=" + cmdline.contains(last));
+    } catch (java.io.IOException e) {
+      System.out.println("cmdline unreadable");
+    }
+    System.err.println("\u001b[31mred\u001b[0m accessToken: " + last);
   }
 }
 )";

@@ -40,7 +40,7 @@ extern const char* const kHelloJava;    // "Hello": prints "args=<n>", then each
 extern const char* const kThrowerJava;  // "Thrower": throws IllegalStateException("boom")
 extern const char* const kNoMainJava;   // "NoMain": a class without main
 extern const char* const kDottedJava;   // "a.b.C": prints "dotted" and its arguments
-extern const char* const kLog4jJava;    // "Log4j": prints log4j XML events and a token line
+extern const char* const kLog4jJava;    // "Log4j": prints a log4j XML event, its arguments, whether the last one is on its command line, and a coloured line naming it on stderr
 
 }  // namespace tarvik::testing
 
