@@ -13,6 +13,9 @@ PACKAGES=(
   curl
 )
 
+# The fonts the launcher embeds (npm packages at pinned versions); never fatal.
+"$(dirname "${BASH_SOURCE[0]}")/../launcher/app-native/toolkit/fonts/fetch.sh" || true
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

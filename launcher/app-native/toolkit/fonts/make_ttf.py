@@ -1,0 +1,47 @@
+#!/usr/bin/python3
+"""Turns one face of a font package (web font files, one per character subset) into
+one TrueType file: every subset converted and merged; the Latin subset alone when
+the merge fails."""
+import os
+import sys
+import tarfile
+import tempfile
+
+from fontTools import merge
+from fontTools.ttLib import TTFont
+
+
+def main() -> int:
+    tarball, stem, weight, out = sys.argv[1:5]
+    subsets = sys.argv[5].split(",")
+    with tempfile.TemporaryDirectory() as tmp:
+        with tarfile.open(tarball, "r:gz") as tf:
+            wanted = {f"package/files/{stem}-{s}-{weight}-normal.woff2" for s in subsets}
+            members = [m for m in tf.getmembers() if m.name in wanted and m.isfile()]
+            for m in members:
+                m.name = os.path.basename(m.name)  # never write outside tmp
+                tf.extract(m, tmp)
+        parts = []
+        for s in subsets:
+            src = os.path.join(tmp, f"{stem}-{s}-{weight}-normal.woff2")
+            if not os.path.exists(src):
+                continue
+            font = TTFont(src)
+            font.flavor = None
+            dst = os.path.join(tmp, f"{s}.ttf")
+            font.save(dst)
+            parts.append(dst)
+        if not parts:
+            print(f"make_ttf: no files for {stem} {weight} in {tarball}", file=sys.stderr)
+            return 1
+        try:
+            merged = merge.Merger().merge(parts)
+        except Exception as e:  # the merger refuses some combinations
+            print(f"make_ttf: merge failed ({e}); keeping the first subset", file=sys.stderr)
+            merged = TTFont(parts[0])
+        merged.save(out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
