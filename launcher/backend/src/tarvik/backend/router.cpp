@@ -57,6 +57,16 @@ Result<std::string> required_text(const Json& obj, const char* key) {
 
 std::optional<std::string> optional_text(const Json& obj, const char* key) { return json_text(obj, key); }
 
+// Copies required text fields of `from` into the call's fields; the first one missing answers.
+Status take_texts(const Json& from, std::initializer_list<const char*> names, RouteCall& c) {
+  for (const char* name : names) {
+    auto v = required_text(from, name);
+    if (!v) return v.failure();
+    c.fields[name] = std::move(v).value();
+  }
+  return {};
+}
+
 Status need_network(const BackendState& s) {
   if (s.network_error) return fail(*s.network_error);
   return {};
@@ -95,18 +105,14 @@ struct Ctx {
 
 // A route that reads one required text field of the body and hands it on.
 R with_text_field(const Ctx& x, const char* field, std::string_view name) {
-  auto v = required_text(x.body, field);
-  if (!v) return v.failure();
   RouteCall c = x.call();
-  c.fields[field] = *v;
+  TARVIK_TRY(take_texts(x.body, {field}, c));
   return x.handler(name, c);
 }
 
 R with_query_field(const Ctx& x, const char* field, std::string_view name) {
-  auto v = required_text(x.query, field);
-  if (!v) return v.failure();
   RouteCall c = x.call();
-  c.fields[field] = *v;
+  TARVIK_TRY(take_texts(x.query, {field}, c));
   return x.handler(name, c);
 }
 
@@ -304,36 +310,21 @@ std::optional<R> route_profiles_top(const Ctx& x) {
     return R(std::move(reply));
   }
   if (x.post("/instances")) {
-    auto name = required_text(x.body, "name");
-    if (!name) return R(name.failure());
-    auto version = required_text(x.body, "version");
-    if (!version) return R(version.failure());
     RouteCall c = x.call();
-    c.fields["name"] = *name;
-    c.fields["version"] = *version;
+    TARVIK_TRY(take_texts(x.body, {"name", "version"}, c));
     return x.handler("create_profile", c);
   }
   if (x.post("/imports")) return with_text_field(x, "planId", "run_profile_import");
   if (x.post("/imports/plan")) {
-    auto name = required_text(x.body, "name");
-    if (!name) return R(name.failure());
-    auto version = required_text(x.body, "version");
-    if (!version) return R(version.failure());
     RouteCall c = x.call();
-    c.fields["name"] = *name;
-    c.fields["version"] = *version;
+    TARVIK_TRY(take_texts(x.body, {"name", "version"}, c));
     c.fields["content"] = x.body.contains("content") ? x.body["content"] : Json(nullptr);
     return x.handler("build_import_plan", c);
   }
   if (x.post("/backups/restore")) return x.handler("import_profile_backup");
   if (x.post("/modpacks")) {
-    auto project = required_text(x.body, "projectId");
-    if (!project) return R(project.failure());
-    auto name = required_text(x.body, "name");
-    if (!name) return R(name.failure());
     RouteCall c = x.call();
-    c.fields["projectId"] = *project;
-    c.fields["name"] = *name;
+    TARVIK_TRY(take_texts(x.body, {"projectId", "name"}, c));
     return x.handler("install_modpack_from_project", c);
   }
   if (x.post("/modpacks/file")) {
@@ -481,14 +472,7 @@ std::optional<R> route_fairplay_servers_media(const Ctx& x) {
     c.fields["kind"] = optional_text(x.query, "kind").value_or("clips");
     return x.handler("serve_list_media", c);
   }
-  auto media_fields = [&](RouteCall& c) -> Status {
-    for (const char* f : {"kind", "profile", "file"}) {
-      auto v = required_text(x.query, f);
-      if (!v) return v.failure();
-      c.fields[f] = *v;
-    }
-    return {};
-  };
+  auto media_fields = [&](RouteCall& c) { return take_texts(x.query, {"kind", "profile", "file"}, c); };
   if (x.del("/media")) {
     RouteCall c = x.call();
     TARVIK_TRY(media_fields(c));
@@ -603,17 +587,31 @@ R route_profile(const Ctx& x) {
     TARVIK_TRY(profile_folder(x, id, c));
     return Json{{"path", utf8_lossy(c.profile_dir.string())}};
   }
-  if (x.method == "POST" && tail == "graphics") {
-    auto value = required_text(x.body, "value");
-    if (!value) return value.failure();
-    c.fields["value"] = *value;
-    return x.handler("set_profile_graphics", c);
-  }
-  if (x.method == "POST" && tail == "duplicate") {
-    auto name = required_text(x.body, "name");
-    if (!name) return name.failure();
-    c.fields["name"] = *name;
-    return x.handler("duplicate_profile", c);
+  // Routes that read required text fields of the body or the query and hand them on.
+  struct FieldRoute {
+    const char* method;
+    const char* tail;
+    bool from_query;
+    const char* field;
+    const char* second_field;  // or nullptr
+    const char* handler;
+  };
+  static const FieldRoute kFieldRoutes[] = {
+      {"POST", "graphics", false, "value", nullptr, "set_profile_graphics"},
+      {"POST", "duplicate", false, "name", nullptr, "duplicate_profile"},
+      {"POST", "version/plan", false, "version", nullptr, "serve_version_plan"},
+      {"DELETE", "items", true, "type", "file", "delete_content_items"},
+      {"DELETE", "worlds", true, "world", nullptr, "delete_world_route"},
+      {"GET", "worlds/icon", true, "world", nullptr, "world_icon_route"},
+      {"POST", "worlds/backup", false, "world", nullptr, "backup_world_route"},
+      {"GET", "modpack/compare", true, "version", nullptr, "plan_modpack_update"},
+  };
+  for (const auto& route : kFieldRoutes) {
+    if (x.method != route.method || tail != route.tail) continue;
+    const Json& from = route.from_query ? x.query : x.body;
+    TARVIK_TRY(take_texts(from, {route.field}, c));
+    if (route.second_field) TARVIK_TRY(take_texts(from, {route.second_field}, c));
+    return x.handler(route.handler, c);
   }
   if (x.method == "POST" && tail == "version") {
     auto version = required_text(x.body, "version");
@@ -627,12 +625,6 @@ R route_profile(const Ctx& x) {
     c.fields["planId"] = plan;
     return x.handler("serve_change_profile_version", c);
   }
-  if (x.method == "POST" && tail == "version/plan") {
-    auto version = required_text(x.body, "version");
-    if (!version) return version.failure();
-    c.fields["version"] = *version;
-    return x.handler("serve_version_plan", c);
-  }
   if (x.method == "POST" && tail == "settings") {
     c.action = "settings";
     return x.handler("save_profile_settings", c);
@@ -642,11 +634,7 @@ R route_profile(const Ctx& x) {
     return x.handler("save_profile_settings", c);
   }
   if (x.method == "POST" && tail == "packs") {
-    for (const char* f : {"type", "file"}) {
-      auto v = required_text(x.body, f);
-      if (!v) return v.failure();
-      c.fields[f] = *v;
-    }
+    TARVIK_TRY(take_texts(x.body, {"type", "file"}, c));
     auto enabled = x.body.find("enabled");
     if (enabled == x.body.end() || !enabled->is_boolean()) return fail(400, "Missing enabled");
     c.fields["enabled"] = *enabled;
@@ -688,38 +676,6 @@ R route_profile(const Ctx& x) {
     c.fields["enabled"] = *enabled;
     TARVIK_TRY(profile_folder(x, id, c));
     return x.handler(live_alive(x, c) ? "live_change" : "serve_switch_mod", c);
-  }
-  if (x.method == "DELETE" && tail == "items") {
-    for (const char* f : {"type", "file"}) {
-      auto v = required_text(x.query, f);
-      if (!v) return v.failure();
-      c.fields[f] = *v;
-    }
-    return x.handler("delete_content_items", c);
-  }
-  if (x.method == "DELETE" && tail == "worlds") {
-    auto world = required_text(x.query, "world");
-    if (!world) return world.failure();
-    c.fields["world"] = *world;
-    return x.handler("delete_world_route", c);
-  }
-  if (x.method == "GET" && tail == "worlds/icon") {
-    auto world = required_text(x.query, "world");
-    if (!world) return world.failure();
-    c.fields["world"] = *world;
-    return x.handler("world_icon_route", c);
-  }
-  if (x.method == "POST" && tail == "worlds/backup") {
-    auto world = required_text(x.body, "world");
-    if (!world) return world.failure();
-    c.fields["world"] = *world;
-    return x.handler("backup_world_route", c);
-  }
-  if (x.method == "GET" && tail == "modpack/compare") {
-    auto version = required_text(x.query, "version");
-    if (!version) return version.failure();
-    c.fields["version"] = *version;
-    return x.handler("plan_modpack_update", c);
   }
   if (x.method == "POST" && n == 3 && second == "bisect") {
     c.action = segments[2];
