@@ -36,6 +36,7 @@ for a in "$@"; do
 done
 echo "accessToken: visible-$1" >&2
 if [ -n "$GRANDCHILD" ]; then sleep 1000 & echo "grandchild $!"; wait; fi
+if [ -n "$LINGER" ]; then exec sleep 1000; fi
 )";
 
 std::vector<std::string> split_nul(const std::string& s) {
@@ -190,6 +191,18 @@ TEST_F(LaunchCommand, EndingTheRunEndsTheWholeGroup) {
   { GameRun dropped = std::move(*second); }
   for (auto& r : receivers) r.wait();
   EXPECT_FALSE(fs::exists(second_folder));
+}
+
+TEST_F(LaunchCommand, GameEndsWithTheLaunchThread) {
+  services_.environment.push_back("LINGER=1");
+  std::optional<GameRun> run;
+  std::thread([&] {
+    auto r = launch(plan());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    run.emplace(std::move(*r));
+  }).join();
+  ASSERT_TRUE(run);
+  EXPECT_EQ(wait_native_process(*run->process).value(), 128 + 9);
 }
 
 TEST_F(LaunchCommand, WithoutTheHostJavaIsStartedItself) {

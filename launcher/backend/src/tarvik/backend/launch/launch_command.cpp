@@ -290,7 +290,7 @@ Result<GameRun> write_launch_command(LaunchPlan plan, std::string_view player_na
   command.stdin_mode = ChildStream::Null;
   command.stdout_mode = ChildStream::Pipe;
   command.stderr_mode = ChildStream::Pipe;
-  command.end_with_starting_thread = true;
+  command.end_with_starting_thread = services.end_game_with_launch_thread;
   std::vector<std::string> env;
   for (const auto& e : services.environment) {
     bool removed = false;

@@ -69,6 +69,10 @@ struct LaunchServices {
   NativeProcessRegistry* registry = nullptr;
   std::function<void(const std::filesystem::path&)> begin_live_log_run;  // may be empty
   CaptureGameOutput capture_game_output;                                   // may be empty
+  // The game is killed when the thread that calls write_launch_command ends (and so when the
+  // launcher dies). Only for a caller that keeps its thread, and the GameRun, until the game
+  // has ended.
+  bool end_game_with_launch_thread = true;
 
   static LaunchServices from_this_process();
 };
