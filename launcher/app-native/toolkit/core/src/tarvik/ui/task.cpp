@@ -100,6 +100,9 @@ Task Task::map(const std::function<Message(Message)>& f) const {
       if (d->window_op.on_capture) {
         d->window_op.on_capture = [cap = d->window_op.on_capture, f](Screenshot s) { return f(cap(std::move(s))); };
       }
+      if (d->window_op.on_open) {
+        d->window_op.on_open = [open = d->window_op.on_open, f](WindowId id) { return f(open(id)); };
+      }
       break;
     case Kind::Batch:
     case Kind::Chain:

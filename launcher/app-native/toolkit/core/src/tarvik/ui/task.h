@@ -44,6 +44,7 @@ struct WindowOp {
     Drag,            // let the system move the window with the pointer
     DragResize,      // let the system resize it from `edge`
     Capture,         // `on_capture` receives the pixels
+    Open,            // a new window of `size` (at `position` when set), `decorations`, `level`
   };
   Kind kind = Kind::Focus;
   WindowId window = 0;
@@ -53,6 +54,10 @@ struct WindowOp {
   WindowLevel level = WindowLevel::Normal;
   ResizeEdge edge = ResizeEdge::BottomRight;
   std::function<Message(Screenshot)> on_capture;
+  bool decorations = true;
+  bool has_position = false;
+  std::string title;
+  std::function<Message(WindowId)> on_open;  // told the new window's id
 
   static WindowOp of(Kind k, WindowId w) {
     WindowOp op;
@@ -70,6 +75,14 @@ struct WindowOp {
   static WindowOp set_level(WindowId w, WindowLevel l) { auto op = of(Kind::SetLevel, w); op.level = l; return op; }
   static WindowOp drag(WindowId w) { return of(Kind::Drag, w); }
   static WindowOp drag_resize(WindowId w, ResizeEdge e) { auto op = of(Kind::DragResize, w); op.edge = e; return op; }
+  // Window ids are handed out by the runtime; `on_open` learns the new one.
+  static WindowOp open(Size size, bool decorations = true, std::function<Message(WindowId)> on_open = {}) {
+    auto op = of(Kind::Open, 0);
+    op.size = size;
+    op.decorations = decorations;
+    op.on_open = std::move(on_open);
+    return op;
+  }
   static WindowOp capture(WindowId w, std::function<Message(Screenshot)> f) {
     auto op = of(Kind::Capture, w);
     op.on_capture = std::move(f);

@@ -1,0 +1,287 @@
+#include "tarvik/ui/qt/window_host.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstring>
+
+#include "tarvik/ui/qt/runtime.h"
+#include "tarvik/ui/qt/text_system.h"
+
+namespace tarvik::ui::qt {
+
+namespace {
+
+mouse::Button button_of(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return mouse::Button::Left;
+    case Qt::RightButton: return mouse::Button::Right;
+    case Qt::MiddleButton: return mouse::Button::Middle;
+    case Qt::BackButton: return mouse::Button::Back;
+    case Qt::ForwardButton: return mouse::Button::Forward;
+    default: return mouse::Button::Other;
+  }
+}
+
+keyboard::Modifiers modifiers_of(Qt::KeyboardModifiers m) {
+  return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier),
+          m.testFlag(Qt::MetaModifier)};
+}
+
+keyboard::Named named_of(int key) {
+  using N = keyboard::Named;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return N::Enter;
+    case Qt::Key_Space: return N::Space;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return N::Tab;
+    case Qt::Key_Escape: return N::Escape;
+    case Qt::Key_Backspace: return N::Backspace;
+    case Qt::Key_Delete: return N::Delete;
+    case Qt::Key_Insert: return N::Insert;
+    case Qt::Key_Up: return N::ArrowUp;
+    case Qt::Key_Down: return N::ArrowDown;
+    case Qt::Key_Left: return N::ArrowLeft;
+    case Qt::Key_Right: return N::ArrowRight;
+    case Qt::Key_Home: return N::Home;
+    case Qt::Key_End: return N::End;
+    case Qt::Key_PageUp: return N::PageUp;
+    case Qt::Key_PageDown: return N::PageDown;
+    case Qt::Key_Shift: return N::Shift;
+    case Qt::Key_Control: return N::Control;
+    case Qt::Key_Alt: return N::Alt;
+    case Qt::Key_Meta: return N::Super;
+    default: break;
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    return static_cast<N>(static_cast<int>(N::F1) + (key - Qt::Key_F1));
+  }
+  return N::None;
+}
+
+keyboard::Key key_of(const QKeyEvent* e) {
+  keyboard::Named n = named_of(e->key());
+  if (n != keyboard::Named::None) return keyboard::Key::named_key(n);
+  return keyboard::Key::character(e->text().toStdString());
+}
+
+Qt::CursorShape shape_of(mouse::Interaction i) {
+  using I = mouse::Interaction;
+  switch (i) {
+    case I::Pointer: return Qt::PointingHandCursor;
+    case I::Grab: return Qt::OpenHandCursor;
+    case I::Grabbing: return Qt::ClosedHandCursor;
+    case I::Text: return Qt::IBeamCursor;
+    case I::Crosshair: return Qt::CrossCursor;
+    case I::Working: return Qt::BusyCursor;
+    case I::ResizingHorizontally: return Qt::SizeHorCursor;
+    case I::ResizingVertically: return Qt::SizeVerCursor;
+    case I::ResizingDiagonalUp: return Qt::SizeBDiagCursor;
+    case I::ResizingDiagonalDown: return Qt::SizeFDiagCursor;
+    case I::NotAllowed: return Qt::ForbiddenCursor;
+    case I::Move: return Qt::SizeAllCursor;
+    case I::Copy: return Qt::DragCopyCursor;
+    case I::Help: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+WindowHost::WindowHost(Runtime& runtime, WindowId id, QtTextSystem& text, const WindowOp& settings)
+    : runtime_(runtime), id_(id), store_(this), current_(text), previous_(text) {
+  setSurfaceType(QSurface::RasterSurface);
+  if (!settings.decorations) setFlag(Qt::FramelessWindowHint, true);
+  if (settings.level == WindowLevel::AlwaysOnTop) setFlag(Qt::WindowStaysOnTopHint, true);
+  if (settings.level == WindowLevel::AlwaysOnBottom) setFlag(Qt::WindowStaysOnBottomHint, true);
+  const Size size = settings.size.width > 0 && settings.size.height > 0 ? settings.size : Size{1024, 768};
+  resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  if (settings.has_position) {
+    setPosition(static_cast<int>(std::lround(settings.position.x)), static_cast<int>(std::lround(settings.position.y)));
+  }
+  at_timer_.setSingleShot(true);
+  QObject::connect(&at_timer_, &QTimer::timeout, this, [this] {
+    at_.reset();
+    requestUpdate();
+  });
+}
+
+WindowHost::~WindowHost() = default;
+
+Size WindowHost::logical_size() const {
+  return Size{static_cast<float>(width()) / scale_, static_cast<float>(height()) / scale_};
+}
+
+Point WindowHost::to_logical(QPointF p) const {
+  return Point{static_cast<float>(p.x()) / scale_, static_cast<float>(p.y()) / scale_};
+}
+
+mouse::Cursor WindowHost::cursor() const {
+  return pointer_inside_ ? mouse::Cursor::available(pointer_) : mouse::Cursor::unavailable();
+}
+
+void WindowHost::set_view(Element root, float scale, const Theme& theme, const std::string& title) {
+  if (QString::fromStdString(title) != this->title()) setTitle(QString::fromStdString(title));
+  scale_ = std::isfinite(scale) && scale > 0.05f ? scale : 1.f;
+  theme_ = theme;
+  ui_.rebuild(std::move(root), logical_size(), current_);
+}
+
+void WindowHost::relayout() { ui_.relayout(logical_size(), current_); }
+
+void WindowHost::request_redraw(const RedrawRequest& r, Clock& clock) {
+  switch (r.kind()) {
+    case RedrawRequest::Kind::Wait: return;
+    case RedrawRequest::Kind::NextFrame: requestUpdate(); return;
+    case RedrawRequest::Kind::At: {
+      if (at_ && *at_ <= r.instant()) return;  // an earlier one is already set
+      at_ = r.instant();
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(r.instant() - clock.monotonic_now());
+      at_timer_.start(static_cast<int>(std::clamp<long long>(wait.count(), 0, 24LL * 3600 * 1000)));
+      return;
+    }
+  }
+}
+
+void WindowHost::draw_frame() {
+  if (!isExposed()) return;
+  std::swap(current_, previous_);
+  current_.clear();
+  ui_.draw(current_, theme_, Style{theme_.palette.text}, cursor());
+  const QSize device = size() * devicePixelRatio();
+  if (store_.size() != size()) {
+    store_.resize(size());
+    have_previous_ = false;
+  }
+  std::vector<Rectangle> dmg;
+  const bool full = !have_previous_;
+  if (!full) {
+    dmg = damage(previous_, current_);
+    if (dmg.empty()) return;
+  }
+  QRegion region;
+  if (full) {
+    region = QRegion(QRect(QPoint(0, 0), size()));
+  } else {
+    for (const auto& r : dmg) {
+      region += QRectF(static_cast<qreal>(r.x * scale_), static_cast<qreal>(r.y * scale_),
+                       static_cast<qreal>(r.width * scale_), static_cast<qreal>(r.height * scale_))
+                    .toAlignedRect();
+    }
+  }
+  (void)device;
+  store_.beginPaint(region);
+  {
+    QPainter painter(store_.paintDevice());
+    backend_.paint(painter, current_, scale_, theme_.palette.background, full ? nullptr : &dmg);
+  }
+  store_.endPaint();
+  store_.flush(region);
+  have_previous_ = true;
+}
+
+Screenshot WindowHost::capture() {
+  DisplayList list(current_.text_system());
+  ui_.draw(list, theme_, Style{theme_.palette.text}, cursor());
+  const float device_scale = scale_ * static_cast<float>(devicePixelRatio());
+  QImage img = render_image(list, logical_size(), device_scale, theme_.palette.background)
+                   .convertToFormat(QImage::Format_RGBA8888);
+  Screenshot s;
+  s.width = img.width();
+  s.height = img.height();
+  s.scale = device_scale;
+  s.rgba.resize(static_cast<std::size_t>(img.width()) * static_cast<std::size_t>(img.height()) * 4);
+  for (int y = 0; y < img.height(); ++y) {
+    std::memcpy(s.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width()) * 4,
+                img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
+  }
+  return s;
+}
+
+void WindowHost::apply_interaction() {
+  setCursor(QCursor(shape_of(ui_.mouse_interaction(cursor(), current_))));
+}
+
+bool WindowHost::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::UpdateRequest:
+      runtime_.on_frame(id_);
+      return true;
+    case QEvent::Leave:
+      pointer_inside_ = false;
+      runtime_.on_event(id_, make_event(mouse::CursorLeft{}));
+      return true;
+    case QEvent::Enter:
+      runtime_.on_event(id_, make_event(mouse::CursorEntered{}));
+      return true;
+    case QEvent::Close:
+      runtime_.on_event(id_, make_event(window::CloseRequested{}));
+      e->ignore();  // the program decides; see Runtime::on_event
+      return true;
+    default: return QWindow::event(e);
+  }
+}
+
+void WindowHost::exposeEvent(QExposeEvent*) {
+  if (isExposed()) {
+    have_previous_ = false;
+    requestUpdate();
+  }
+}
+
+void WindowHost::resizeEvent(QResizeEvent*) {
+  have_previous_ = false;
+  relayout();
+  runtime_.on_event(id_, make_event(window::Resized{logical_size()}));
+  requestUpdate();
+}
+
+void WindowHost::mouseMoveEvent(QMouseEvent* e) {
+  pointer_ = to_logical(e->position());
+  pointer_inside_ = true;
+  runtime_.on_event(id_, make_event(mouse::CursorMoved{pointer_}));
+}
+
+void WindowHost::mousePressEvent(QMouseEvent* e) {
+  pointer_ = to_logical(e->position());
+  pointer_inside_ = true;
+  runtime_.on_event(id_, make_event(mouse::ButtonPressed{button_of(e->button())}));
+}
+
+void WindowHost::mouseReleaseEvent(QMouseEvent* e) {
+  pointer_ = to_logical(e->position());
+  runtime_.on_event(id_, make_event(mouse::ButtonReleased{button_of(e->button())}));
+}
+
+void WindowHost::wheelEvent(QWheelEvent* e) {
+  pointer_ = to_logical(e->position());
+  pointer_inside_ = true;
+  mouse::ScrollDelta d;
+  if (!e->pixelDelta().isNull()) {
+    d = {mouse::ScrollDelta::Unit::Pixels, static_cast<float>(e->pixelDelta().x()) / scale_,
+         static_cast<float>(e->pixelDelta().y()) / scale_};
+  } else {
+    d = {mouse::ScrollDelta::Unit::Lines, static_cast<float>(e->angleDelta().x()) / 120.f,
+         static_cast<float>(e->angleDelta().y()) / 120.f};
+  }
+  runtime_.on_event(id_, make_event(mouse::WheelScrolled{d}));
+}
+
+void WindowHost::keyPressEvent(QKeyEvent* e) {
+  runtime_.on_event(id_, make_event(keyboard::KeyPressed{key_of(e), modifiers_of(e->modifiers()),
+                                                         e->text().toStdString(), e->isAutoRepeat()}));
+}
+
+void WindowHost::keyReleaseEvent(QKeyEvent* e) {
+  runtime_.on_event(id_, make_event(keyboard::KeyReleased{key_of(e), modifiers_of(e->modifiers())}));
+}
+
+void WindowHost::focusInEvent(QFocusEvent*) { runtime_.on_event(id_, make_event(window::Focused{})); }
+void WindowHost::focusOutEvent(QFocusEvent*) { runtime_.on_event(id_, make_event(window::Unfocused{})); }
+
+}  // namespace tarvik::ui::qt
