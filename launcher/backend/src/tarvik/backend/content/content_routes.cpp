@@ -1,0 +1,38 @@
+#include "tarvik/backend/content/content_routes.h"
+
+#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/content/install.h"
+#include "tarvik/backend/route_handlers.h"
+
+namespace tarvik {
+
+using namespace tarvik::content;
+
+namespace {
+
+// Runs `job` while the profile carries a busy mark.
+template <class F>
+Result<Json> while_marked(RouteCall& c, F&& job) {
+  auto mark = ProfileBusyMark::acquire(c.state, c.id);
+  if (!mark) return mark.failure();
+  return job();
+}
+
+}  // namespace
+
+void register_content_handlers() {
+  register_route_handler("install_downloaded_content",
+                         [](RouteCall& c) { return install_downloaded_content(c.state, c.id, c.body); });
+  register_route_handler("serve_install_content", [](RouteCall& c) {
+    return while_marked(c, [&] { return install_downloaded_content(c.state, c.id, c.body); });
+  });
+  register_route_handler("serve_switch_mod", [](RouteCall& c) {
+    return while_marked(c, [&]() -> Result<Json> {
+      auto name = toggle_mod_file(c.profile_dir, c.fields["file"].get<std::string>(), c.fields["enabled"].get<bool>());
+      if (!name) return name.failure();
+      return Json{{"file", *name}, {"live", false}, {"running", false}};
+    });
+  });
+}
+
+}  // namespace tarvik
