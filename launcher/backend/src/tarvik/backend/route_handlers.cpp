@@ -4,6 +4,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/settings.h"
 
@@ -56,6 +57,7 @@ void install_route_handlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Handler sets of the subsystems in this build, one line each.
+    register_content_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
     // Hardware-based defaults join the settings reply once hardware detection is part of the
