@@ -142,16 +142,13 @@ void RasterBackend::draw_shadow(QPainter& p, const Quad& q, float scale) {
   const int dw = static_cast<int>(std::ceil(b.width * scale)), dh = static_cast<int>(std::ceil(b.height * scale));
   if (dw <= 0 || dh <= 0 || dw > 8192 || dh > 8192) return;
   const Radius r = q.border.radius;
-  QString key = QStringLiteral("%1x%2|%3,%4,%5,%6|%7|%8|%9")
-                    .arg(dw)
-                    .arg(dh)
-                    .arg(static_cast<double>(r.top_left * scale))
-                    .arg(static_cast<double>(r.top_right * scale))
-                    .arg(static_cast<double>(r.bottom_right * scale))
-                    .arg(static_cast<double>(r.bottom_left * scale))
-                    .arg(static_cast<double>(blur * scale))
-                    .arg(to_qcolor(q.shadow.color).rgba())
-                    .arg(pad);
+  // Cached by size, corners, blur and colour, all in whole device units.
+  auto q16 = [&](float v) { return static_cast<quint64>(std::lround(std::clamp(v * scale, 0.f, 8191.f))); };
+  const quint64 shape = static_cast<quint64>(dw) | static_cast<quint64>(dh) << 14 | q16(r.top_left) << 28 |
+                        q16(r.top_right) << 41;
+  const quint64 rest = q16(r.bottom_right) | q16(r.bottom_left) << 13 | q16(blur) << 26 |
+                       static_cast<quint64>(to_qcolor(q.shadow.color).rgba()) << 32;
+  const QString key = QString::number(shape, 36) + QLatin1Char(':') + QString::number(rest, 36);
   auto it = shadows_.find(key);
   if (it == shadows_.end()) {
     QImage mask(dw + 2 * pad, dh + 2 * pad, QImage::Format_Alpha8);
@@ -193,15 +190,14 @@ void RasterBackend::fill_quad(QPainter& p, const draw::FillQuad& fq, float scale
     }
   }
   if (q.border.width > 0 && q.border.color.a > 0) {
-    // The border lies inside the bounds.
+    // The border lies inside the bounds: a stroke along the outline moved in by half its width.
     const qreal w = std::min(static_cast<qreal>(q.border.width), std::min(rect.width(), rect.height()) / 2);
-    QPainterPath outer = rounded_path(rect, q.border.radius);
-    Radius inner_r{std::max(0.f, q.border.radius.top_left - static_cast<float>(w)),
-                   std::max(0.f, q.border.radius.top_right - static_cast<float>(w)),
-                   std::max(0.f, q.border.radius.bottom_right - static_cast<float>(w)),
-                   std::max(0.f, q.border.radius.bottom_left - static_cast<float>(w))};
-    QPainterPath inner = rounded_path(rect.adjusted(w, w, -w, -w), inner_r);
-    p.fillPath(outer.subtracted(inner), to_qcolor(q.border.color));
+    const float h = static_cast<float>(w / 2);
+    Radius mid{std::max(0.f, q.border.radius.top_left - h), std::max(0.f, q.border.radius.top_right - h),
+               std::max(0.f, q.border.radius.bottom_right - h), std::max(0.f, q.border.radius.bottom_left - h)};
+    QPen pen(to_qcolor(q.border.color), w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.strokePath(rounded_path(rect.adjusted(w / 2, w / 2, -w / 2, -w / 2), mid), pen);
   }
 }
 
