@@ -44,4 +44,8 @@ inline std::string redact_output_line(const DiagnosticRedactor& redactor, std::s
   return redactor.redact(line);
 }
 
+// The same redactor under the names the game output and crash report code uses.
+using LogRedactor = DiagnosticRedactor;
+inline std::string redact_log_line(const LogRedactor& redactor, std::string_view line) { return redactor.redact(line); }
+
 }  // namespace tarvik
