@@ -175,7 +175,10 @@ std::optional<Message> Runtime::run_window_operation(const WindowOp& op) {
     auto w = std::make_unique<WindowHost>(*this, id, *text_, op);
     WindowHost* raw = w.get();
     windows_.emplace(id, std::move(w));
-    raw->set_view(program_.view(id), program_.scale_factor(id), program_.theme(id), program_.title(id));
+    std::string title = program_.title(id);
+    float scale = program_.scale_factor(id);
+    Theme theme = program_.theme(id);
+    raw->set_view(program_.view(id), scale, theme, title);
     raw->show();
     if (op.on_open) return op.on_open(id);
     return std::nullopt;
