@@ -86,6 +86,12 @@ TEST_F(GameHostProgram, JavaFailuresEndWithCodeOne) {
   EXPECT_THAT(missing.err, HasSubstr("NoClassDefFoundError"));
   EXPECT_THAT(missing.err, HasSubstr("Tarvik: The main class x.y.Missing was not found on the class path.\n"));
 
+  write_file(work_ / "main.txt", std::string("\"Hel\0lo\"\n", 10));
+  auto bad_name = run_host(cp_line(), {"@" + (work_ / "main.txt").string()});
+  EXPECT_EQ(bad_name.exit_code, 1);
+  // The main class also names itself in -Dsun.java.command, so the option check refuses it first.
+  EXPECT_EQ(bad_name.err, std::string("Tarvik: A Java option holds a NUL character: -Dsun.java.command=Hel\0lo\n", 71));
+
   auto no_main = run_host(cp_line(), {"NoMain"});
   EXPECT_EQ(no_main.exit_code, 1);
   EXPECT_THAT(no_main.err, HasSubstr("Tarvik: NoMain has no main method.\n"));
@@ -115,6 +121,12 @@ TEST_F(GameHostProgram, RefusalsBeforeJavaStarts) {
   auto bad_text = run_program(kHost, {"--jvm", jdk_->libjvm().string(), "Hello", "\xFF"});
   EXPECT_EQ(bad_text.exit_code, 1);
   EXPECT_EQ(bad_text.err, "Tarvik: An argument is not valid text.\n");
+
+  // A NUL inside an argument file is valid text, but cannot reach the runtime.
+  write_file(work_ / "nul.txt", std::string("-Da=\0b\n", 7));
+  auto nul_option = run_program(kHost, {"--jvm", jdk_->libjvm().string(), "@" + (work_ / "nul.txt").string(), "M"});
+  EXPECT_EQ(nul_option.exit_code, 1);
+  EXPECT_EQ(nul_option.err, std::string("Tarvik: A Java option holds a NUL character: -Da=\0b\n", 52));
 
   write_file(work_ / "q.txt", "\"open\n");
   auto unclosed = run_program(kHost, {"--jvm", jdk_->libjvm().string(), "@" + (work_ / "q.txt").string(), "M"});
