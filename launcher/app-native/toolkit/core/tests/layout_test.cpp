@@ -125,3 +125,25 @@ TEST(TextLayout, WrapsAtTheWidthItGets) {
 
 }  // namespace
 }  // namespace tarvik::ui
+
+namespace tarvik::ui {
+namespace {
+
+TEST(ContentFit, PicturesAreCentredInTheirBox) {
+  const Rectangle box{0, 0, 100, 100};
+  const Size wide{200, 100};
+  struct Case {
+    ContentFit fit;
+    Rectangle expected;
+  };
+  const Case cases[] = {
+      {ContentFit::Fill, {0, 0, 100, 100}},   {ContentFit::Contain, {0, 25, 100, 50}},
+      {ContentFit::Cover, {-50, 0, 200, 100}}, {ContentFit::None, {-50, 0, 200, 100}},
+      {ContentFit::ScaleDown, {0, 25, 100, 50}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fit_rect(c.fit, wide, box), c.expected) << static_cast<int>(c.fit);
+  EXPECT_EQ(fit_rect(ContentFit::ScaleDown, Size{10, 10}, box), (Rectangle{45, 45, 10, 10}));
+}
+
+}  // namespace
+}  // namespace tarvik::ui

@@ -1,5 +1,6 @@
 #include "tarvik/ui/renderer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -18,6 +19,21 @@ std::pair<Point, Point> LinearGradient::endpoints(const Rectangle& r) const {
   float half = std::abs(r.width * 0.5f * dx) + std::abs(r.height * 0.5f * dy);
   Point c = r.center();
   return {Point{c.x - dx * half, c.y - dy * half}, Point{c.x + dx * half, c.y + dy * half}};
+}
+
+Rectangle fit_rect(ContentFit fit, Size image, const Rectangle& box) {
+  if (!(image.width > 0) || !(image.height > 0)) return box;
+  const float sx = box.width / image.width, sy = box.height / image.height;
+  float s = 1;
+  switch (fit) {
+    case ContentFit::Fill: return box;
+    case ContentFit::Contain: s = std::min(sx, sy); break;
+    case ContentFit::Cover: s = std::max(sx, sy); break;
+    case ContentFit::None: s = 1; break;
+    case ContentFit::ScaleDown: s = std::min(1.f, std::min(sx, sy)); break;
+  }
+  const float w = image.width * s, h = image.height * s;
+  return {box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
 }
 
 Image Image::from_rgba(int w, int h, std::vector<std::uint8_t> pixels) {

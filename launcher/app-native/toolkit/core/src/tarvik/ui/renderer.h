@@ -63,6 +63,14 @@ struct Image {
 
 enum class FilterMethod : std::uint8_t { Linear, Nearest };
 
+// How a picture fills its box: stretched (fill), whole inside it (contain), covering
+// it with the overflow cut off (cover), at its own size (none), or contain but never
+// larger than its own size (scale down). Pictures are centred in the box.
+enum class ContentFit : std::uint8_t { Fill, Contain, Cover, None, ScaleDown };
+
+// Where a picture of `image` size is drawn for `box`; draw it clipped to `box`.
+Rectangle fit_rect(ContentFit fit, Size image, const Rectangle& box);
+
 struct ImageStyle {
   FilterMethod filter = FilterMethod::Linear;
   float opacity = 1;

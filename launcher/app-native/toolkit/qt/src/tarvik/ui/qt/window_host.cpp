@@ -259,6 +259,7 @@ void WindowHost::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void WindowHost::wheelEvent(QWheelEvent* e) {
+  track_modifiers(e->modifiers());
   pointer_ = to_logical(e->position());
   pointer_inside_ = true;
   mouse::ScrollDelta d;
@@ -272,12 +273,21 @@ void WindowHost::wheelEvent(QWheelEvent* e) {
   runtime_.on_event(id_, make_event(mouse::WheelScrolled{d}));
 }
 
+void WindowHost::track_modifiers(Qt::KeyboardModifiers m) {
+  keyboard::Modifiers now = modifiers_of(m);
+  if (now == modifiers_) return;
+  modifiers_ = now;
+  runtime_.on_event(id_, make_event(keyboard::ModifiersChanged{now}));
+}
+
 void WindowHost::keyPressEvent(QKeyEvent* e) {
+  track_modifiers(e->modifiers());
   runtime_.on_event(id_, make_event(keyboard::KeyPressed{key_of(e), modifiers_of(e->modifiers()),
                                                          e->text().toStdString(), e->isAutoRepeat()}));
 }
 
 void WindowHost::keyReleaseEvent(QKeyEvent* e) {
+  track_modifiers(e->modifiers());
   runtime_.on_event(id_, make_event(keyboard::KeyReleased{key_of(e), modifiers_of(e->modifiers())}));
 }
 

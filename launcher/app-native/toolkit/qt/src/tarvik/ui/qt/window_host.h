@@ -53,6 +53,7 @@ class WindowHost final : public QWindow {
 
  private:
   Point to_logical(QPointF p) const;
+  void track_modifiers(Qt::KeyboardModifiers m);
 
   Runtime& runtime_;
   WindowId id_;
@@ -66,6 +67,7 @@ class WindowHost final : public QWindow {
   float scale_ = 1;
   Point pointer_{};
   bool pointer_inside_ = false;
+  keyboard::Modifiers modifiers_;
   QTimer at_timer_;
   std::optional<Instant> at_;
 };
