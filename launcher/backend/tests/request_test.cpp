@@ -116,6 +116,7 @@ TEST_F(RequestTest, DispatchEdgeCases) {
 }
 
 TEST_F(RequestTest, RouteArgumentsAndHandlerStatuses) {
+  install_route_handlers();  // first, so the stand-ins below replace the real handlers
   std::vector<std::string> seen;
   register_route_handler("serve_account_selection", [&](RouteCall& c) -> Result<Json> {
     seen.push_back(c.action + ":" + c.id);

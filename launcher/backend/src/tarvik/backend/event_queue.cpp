@@ -56,6 +56,16 @@ bool BackendEventQueue::wait_for_publish(std::chrono::milliseconds timeout) {
   return signal_->cv.wait_for(l, timeout, [&] { return signal_->generation != start; });
 }
 
+std::uint64_t BackendEventQueue::wake_ticket() {
+  std::lock_guard l(signal_->mu);
+  return signal_->generation;
+}
+
+bool BackendEventQueue::wait_for_publish_since(std::uint64_t ticket, std::chrono::milliseconds timeout) {
+  std::unique_lock l(signal_->mu);
+  return signal_->cv.wait_for(l, timeout, [&] { return signal_->generation != ticket; });
+}
+
 void BackendEventQueue::withhold_profile(const std::string& profile_id) {
   auto set = withheld_->lock();
   if (!set.poisoned()) set->insert(profile_id);
@@ -67,5 +77,6 @@ void BackendEventQueue::stop_withholding(const std::string& profile_id) {
 }
 
 void BackendEventQueue::poison_log_for_tests() { log_->mark_poisoned(); }
+void BackendEventQueue::poison_withheld_for_tests() { withheld_->mark_poisoned(); }
 
 }  // namespace tarvik

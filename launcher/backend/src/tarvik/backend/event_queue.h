@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarvik/json_io.h"
@@ -36,12 +37,17 @@ class BackendEventQueue {
   Result<std::vector<BackendEvent>> read_after(std::uint64_t cursor);
   // Waits for the next publish or until the timeout; true when woken by a publish.
   bool wait_for_publish(std::chrono::milliseconds timeout);
+  // A wake-up ticket, taken before a read: a wait on it returns at once when something was
+  // published since, so an event published between the read and the wait is not slept through.
+  std::uint64_t wake_ticket();
+  bool wait_for_publish_since(std::uint64_t ticket, std::chrono::milliseconds timeout);
 
   void withhold_profile(const std::string& profile_id);
   void stop_withholding(const std::string& profile_id);
 
-  // For tests of the broken-lock path.
+  // For tests of the broken-lock paths.
   void poison_log_for_tests();
+  void poison_withheld_for_tests();
 
  private:
   struct Log {
@@ -60,5 +66,15 @@ class BackendEventQueue {
 
 // Free-function spellings used across the back end.
 inline void publish_backend_event(BackendEventQueue& q, Json event) { (void)q.publish(std::move(event)); }
+inline Result<std::uint64_t> current_event_cursor(BackendEventQueue& q) { return q.current_cursor(); }
+inline Result<std::vector<BackendEvent>> read_backend_events(BackendEventQueue& q, std::uint64_t cursor) {
+  return q.read_after(cursor);
+}
+inline void withhold_profile_events(BackendEventQueue& q, std::string_view profile_id) {
+  q.withhold_profile(std::string(profile_id));
+}
+inline void stop_withholding_events(BackendEventQueue& q, std::string_view profile_id) {
+  q.stop_withholding(std::string(profile_id));
+}
 
 }  // namespace tarvik

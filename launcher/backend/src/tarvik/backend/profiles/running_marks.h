@@ -1,0 +1,46 @@
+#pragma once
+// The per-profile marks that game starts leave in shared tables: the running-games table
+// entry, the withheld-events mark of a game started ahead of time, and the prepared-launch
+// record.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tarvik/backend/backend_state.h"
+#include "tarvik/backend/event_queue.h"
+#include "tarvik/clock.h"
+#include "tarvik/json_io.h"
+#include "tarvik/locked.h"
+#include "tarvik/result.h"
+
+namespace tarvik {
+
+using GameTableMap = std::unordered_map<std::string, std::shared_ptr<GameEntry>>;
+
+// Removes the profile's entry and hands its handle back; nothing when there is none. The
+// caller holds the table's lock.
+std::optional<std::shared_ptr<GameEntry>> take_game_entry(GameTableMap& table, std::string_view profile_id);
+
+// stop_withholding_events (event_queue.h) lets a profile's events through again.
+
+inline constexpr std::size_t kMaxPreparedLaunches = 32;
+inline constexpr std::chrono::seconds kPreparedLaunchLifetime{1800};
+
+// What a launch prepared for a profile, stamped with the wall time it was stored at.
+struct PreparedLaunch {
+  Clock::WallTime stamp;
+  Json record;
+};
+using PreparedLaunchTable = Locked<std::unordered_map<std::string, PreparedLaunch>>;
+
+// Stores the record under the profile, first dropping records 30 minutes old or older (a
+// stamp in the future is kept) and, when 32 other profiles still have one, the oldest of them.
+// A broken table lock gives 500 "Game process state is unavailable.".
+Status store_prepared_launch(PreparedLaunchTable& table, std::string profile_id, PreparedLaunch launch,
+                             Clock& clock = default_clock());
+
+}  // namespace tarvik
