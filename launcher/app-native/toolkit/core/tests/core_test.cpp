@@ -181,3 +181,90 @@ TEST(Wrapper, ForwardsEveryOperationToItsContent) {
 
 }  // namespace
 }  // namespace tarvik::ui
+
+namespace tarvik::ui {
+namespace {
+
+using test::AppMsg;
+using testing::Harness;
+
+// A wrapper with a state of its own around content that has its own state.
+struct Outer {
+  int seen = 0;
+};
+class CountingWrapper final : public StatefulWrapper {
+ public:
+  using StatefulWrapper::StatefulWrapper;
+  Tag tag() const override { return Tag::of<Outer>(); }
+  State state() const override { return State::make(Outer{}); }
+  void update(Tree& tree, const Event& e, Layout layout, mouse::Cursor cursor, Renderer& r, Clipboard& cb,
+              Shell& shell, const Rectangle& viewport) override {
+    if (e.is<mouse::ButtonPressed>()) ++tree.state_as<Outer>().seen;
+    StatefulWrapper::update(tree, e, layout, cursor, r, cb, shell, viewport);
+  }
+};
+
+TEST(StatefulWrapper, KeepsItsOwnStateAndItsContentsAcrossRebuilds) {
+  Harness h(Size{200, 100});
+  auto view = [] { return Element(CountingWrapper(Counting())); };
+  h.view(view());
+  h.click({5, 5});
+  h.view(view());
+  EXPECT_EQ(h.ui().tree().state_as<Outer>().seen, 1);
+  EXPECT_EQ(h.ui().tree().children.at(0).state_as<Counter>().clicks, 1);
+}
+
+// A widget whose overlay covers the top half of the window and swallows presses.
+class WithMenu final : public Widget {
+ public:
+  Lengths size() const override { return {Length::fill(), Length::fill()}; }
+  Node layout(Tree&, Renderer&, const Limits& l) override { return Node(l.max); }
+  void update(Tree&, const Event& e, Layout, mouse::Cursor cursor, Renderer&, Clipboard&, Shell& shell,
+              const Rectangle&) override {
+    if (e.is<mouse::ButtonPressed>()) shell.publish(Message(AppMsg::Entered, cursor.kind() == mouse::Cursor::Kind::Levitating));
+  }
+  std::unique_ptr<Overlay> overlay(Tree&, Layout, Renderer&, Vector) override {
+    class Menu final : public Overlay {
+     public:
+      Node layout(Renderer&, Size window) override { return Node(Size{window.width, window.height / 2}); }
+      void draw(Renderer&, const Theme&, const Style&, Layout, mouse::Cursor) override {}
+      void update(const Event& e, Layout l, mouse::Cursor c, Renderer&, Clipboard&, Shell& shell) override {
+        if (e.is<mouse::ButtonPressed>() && c.is_over(l.bounds())) {
+          shell.publish(AppMsg::Pressed);
+          shell.capture_event();
+        }
+      }
+    };
+    return std::make_unique<Menu>();
+  }
+  void draw(const Tree&, Renderer&, const Theme&, const Style&, Layout, mouse::Cursor,
+            const Rectangle&) const override {}
+};
+
+TEST(Overlays, SeeEventsFirstAndMakeTheCursorLevitateBeneath) {
+  Harness h(Size{200, 100});
+  h.view(WithMenu());
+  h.move_to({10, 10});
+  h.press();  // over the menu: it takes the press
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_TRUE(h.messages()[0].is(AppMsg::Pressed));
+  h.take_messages();
+  h.move_to({10, 80});
+  h.press();  // below the menu: the content gets it, with an available cursor
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_FALSE(*h.messages()[0].get<bool>());
+}
+
+TEST(Harness, ItsFakeClockIsTheDefaultClockWhileItLives) {
+  Instant before;
+  {
+    Harness h;
+    before = default_clock().monotonic_now();
+    h.clock().advance(std::chrono::seconds(5));
+    EXPECT_EQ(default_clock().monotonic_now() - before, std::chrono::seconds(5));
+  }
+  EXPECT_NE(dynamic_cast<SystemClock*>(&default_clock()), nullptr);  // restored
+}
+
+}  // namespace
+}  // namespace tarvik::ui

@@ -14,8 +14,12 @@ namespace tarvik::ui::testing {
 
 class Harness {
  public:
-  // With no text system, a FakeTextSystem is used.
+  // With no text system, a FakeTextSystem is used. While the harness lives, its fake
+  // clock is the process's default clock, so widgets that read the time see it.
   explicit Harness(Size viewport = {800, 600}, TextSystem* text = nullptr);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
 
   // Builds the next frame: the kept tree is diffed against `root` and laid out.
   void view(Element root);
