@@ -8,7 +8,9 @@ namespace tarvik {
 
 // Overwrites memory with zeros in a way the optimiser keeps.
 void wipe_memory(void* p, std::size_t n);
+// Overwrites the whole buffer the string holds, not only its current length.
 inline void wipe_string(std::string& s) {
+  s.resize(s.capacity());
   wipe_memory(s.data(), s.size());
   s.clear();
 }
