@@ -15,15 +15,13 @@ struct Sender::Channel {
 };
 
 bool Sender::send(Message m) {
-  std::function<void()> wake;
-  {
-    std::unique_lock lock(channel_->mu);
-    channel_->cv.wait(lock, [&] { return channel_->closed || channel_->items.size() < channel_->capacity; });
-    if (channel_->closed) return false;
-    channel_->items.push_back(std::move(m));
-    wake = channel_->wake;
-  }
-  if (wake) wake();
+  std::unique_lock lock(channel_->mu);
+  channel_->cv.wait(lock, [&] { return channel_->closed || channel_->items.size() < channel_->capacity; });
+  if (channel_->closed) return false;
+  channel_->items.push_back(std::move(m));
+  // Under the lock: once the source is stopped, no wake reaches the runtime, which
+  // may be gone by then. Waking only posts a note, so holding the lock is cheap.
+  if (channel_->wake) channel_->wake();
   return true;
 }
 

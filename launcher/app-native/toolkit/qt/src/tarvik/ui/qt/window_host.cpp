@@ -153,11 +153,14 @@ void WindowHost::draw_frame() {
   std::swap(current_, previous_);
   current_.clear();
   ui_.draw(current_, theme_, Style{theme_.palette.text}, cursor());
-  const QSize device = size() * devicePixelRatio();
   if (store_.size() != size()) {
     store_.resize(size());
     have_previous_ = false;
   }
+  // A new scale or background changes every pixel while the list stays the same.
+  if (painted_scale_ != scale_ || !(painted_background_ == theme_.palette.background)) have_previous_ = false;
+  painted_scale_ = scale_;
+  painted_background_ = theme_.palette.background;
   std::vector<Rectangle> dmg;
   const bool full = !have_previous_;
   if (!full) {
@@ -174,7 +177,6 @@ void WindowHost::draw_frame() {
                     .toAlignedRect();
     }
   }
-  (void)device;
   store_.beginPaint(region);
   {
     QPainter painter(store_.paintDevice());

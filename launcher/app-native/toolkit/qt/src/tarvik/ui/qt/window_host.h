@@ -61,6 +61,8 @@ class WindowHost final : public QWindow {
   DisplayList current_;
   DisplayList previous_;
   bool have_previous_ = false;
+  float painted_scale_ = 0;
+  Color painted_background_;
   RasterBackend backend_;
   UserInterface ui_;
   Theme theme_;
