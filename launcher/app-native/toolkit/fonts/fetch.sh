@@ -19,7 +19,7 @@ for spec in "${PACKAGES[@]}"; do
     echo "fonts: npm is not installed; the launcher will use a system font" >&2
     exit 0
   fi
-  if ! (cd "$dest" && npm pack --silent "$spec" >/dev/null 2>&1); then
+  if ! (cd "$dest" && timeout 300 npm pack --silent "$spec" >/dev/null 2>&1); then
     echo "fonts: could not fetch $spec; the launcher will use a system font" >&2
   fi
 done
