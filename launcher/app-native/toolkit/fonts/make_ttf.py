@@ -13,7 +13,15 @@ from fontTools.ttLib import TTFont
 
 def main() -> int:
     tarball, stem, weight, out = sys.argv[1:5]
-    subsets = sys.argv[5].split(",")
+    try:
+        return build(tarball, stem, weight, out, sys.argv[5].split(","))
+    except Exception as e:  # a damaged download must not stop the build
+        print(f"make_ttf: {stem} {weight}: {e}; the program will use a system font", file=sys.stderr)
+        open(out, "wb").close()  # an empty file: left out of the program
+        return 0
+
+
+def build(tarball: str, stem: str, weight: str, out: str, subsets: list) -> int:
     with tempfile.TemporaryDirectory() as tmp:
         with tarfile.open(tarball, "r:gz") as tf:
             wanted = {f"package/files/{stem}-{s}-{weight}-normal.woff2" for s in subsets}
@@ -32,8 +40,7 @@ def main() -> int:
             font.save(dst)
             parts.append(dst)
         if not parts:
-            print(f"make_ttf: no files for {stem} {weight} in {tarball}", file=sys.stderr)
-            return 1
+            raise RuntimeError(f"no files in {tarball}")
         try:
             merged = merge.Merger().merge(parts)
         except Exception as e:  # the merger refuses some combinations
