@@ -2,6 +2,7 @@
 
 #include "tarvik/backend/content/busy_mark.h"
 #include "tarvik/backend/content/install.h"
+#include "tarvik/backend/content/updates.h"
 #include "tarvik/backend/route_handlers.h"
 
 namespace tarvik {
@@ -33,6 +34,11 @@ void register_content_handlers() {
       return Json{{"file", *name}, {"live", false}, {"running", false}};
     });
   });
+  register_route_handler("serve_apply_mod_updates", [](RouteCall& c) {
+    return while_marked(c, [&] { return apply_mod_updates(c.state, c.id, c.body); });
+  });
+  register_route_handler("list_mod_updates", [](RouteCall& c) { return list_mod_updates(c.state, c.id); });
+  register_route_handler("save_update_holds", [](RouteCall& c) { return save_update_holds(c.state, c.id, c.body); });
 }
 
 }  // namespace tarvik
