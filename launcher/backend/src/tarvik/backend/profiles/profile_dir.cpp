@@ -8,6 +8,7 @@
 #include "tarvik/backend/documents.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
+#include "tarvik/backend/profiles/version_recovery.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/unique_fd.h"
 
@@ -73,10 +74,11 @@ Result<fs::path> resolve_profile_dir_at(int instances_fd, const fs::path& instan
   return instances / id;
 }
 
-Status recover_version_change_at(int profile_fd, const fs::path&, std::string_view) {
+Status recover_version_change_at(int profile_fd, const fs::path& profile_dir, std::string_view profile_id) {
   auto pending = version_change_pending(profile_fd);
   if (!pending) return pending.failure();
-  return {};
+  if (!*pending) return {};
+  return recover_version_change_in(profile_dir, profile_id);
 }
 
 Status recover_version_change(const fs::path& profile_dir, std::string_view profile_id) {

@@ -24,8 +24,9 @@ Result<std::filesystem::path> resolve_profile_dir(const std::filesystem::path& h
 Result<std::filesystem::path> resolve_profile_dir_at(int instances_fd, const std::filesystem::path& instances,
                                                      std::string_view profile_id, Json* document);
 
-// Finishes or undoes an interrupted change of game version. Without a record it changes
-// nothing. A profile whose record is still present stays blocked for resolve_profile_dir.
+// Finishes or undoes an interrupted change of game version (version_recovery.h). Without a
+// record it changes nothing. A profile whose record is still present after a failed recovery
+// stays blocked for resolve_profile_dir.
 Status recover_version_change(const std::filesystem::path& profile_dir, std::string_view profile_id);
 // The same with the profile folder open as `profile_fd`.
 Status recover_version_change_at(int profile_fd, const std::filesystem::path& profile_dir, std::string_view profile_id);
