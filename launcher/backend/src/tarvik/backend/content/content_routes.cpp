@@ -2,6 +2,8 @@
 
 #include "tarvik/backend/content/busy_mark.h"
 #include "tarvik/backend/content/install.h"
+#include "tarvik/backend/content/live_state.h"
+#include "tarvik/backend/content/repair.h"
 #include "tarvik/backend/content/updates.h"
 #include "tarvik/backend/route_handlers.h"
 
@@ -39,6 +41,9 @@ void register_content_handlers() {
   });
   register_route_handler("list_mod_updates", [](RouteCall& c) { return list_mod_updates(c.state, c.id); });
   register_route_handler("save_update_holds", [](RouteCall& c) { return save_update_holds(c.state, c.id, c.body); });
+  register_route_handler("repair_profile_mods", [](RouteCall& c) { return repair_profile_mods(c.state, c.id); });
+  register_route_handler("read_after_close_changes",
+                         [](RouteCall& c) { return read_after_close_changes(c.state, c.id); });
 }
 
 }  // namespace tarvik
