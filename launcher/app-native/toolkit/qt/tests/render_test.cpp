@@ -46,13 +46,12 @@ TEST(HeadlessRender, ColumnOfTwoTextsHasStableInkThatDoublesAtScaleTwo) {
   QImage two = draw_into_image(h, {240, 120}, 2);
   QRect ink2 = ink_bounds(two, to_qcolor(kBackground));
   ASSERT_FALSE(ink2.isEmpty());
-  // Antialiased edges may land in the neighbouring device pixel, nothing more.
+  // The inked box is twice as large; its edges may move by the one device pixel
+  // that antialiasing half covers.
+  EXPECT_NEAR(ink2.width(), 2 * ink1.width(), 1);
+  EXPECT_NEAR(ink2.height(), 2 * ink1.height(), 1);
   EXPECT_NEAR(ink2.left(), 2 * ink1.left(), 1);
   EXPECT_NEAR(ink2.top(), 2 * ink1.top(), 1);
-  EXPECT_NEAR(ink2.right() + 1, 2 * (ink1.right() + 1), 2);
-  EXPECT_NEAR(ink2.bottom() + 1, 2 * (ink1.bottom() + 1), 2);
-  EXPECT_NEAR(ink2.width(), 2 * ink1.width(), 2);
-  EXPECT_NEAR(ink2.height(), 2 * ink1.height(), 2);
 }
 
 // Renders a display list made by `draw` into a 100 x 100 image on black.
