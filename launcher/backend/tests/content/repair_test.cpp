@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "content_fixture.h"
+#include <thread>
+
+#include "tarvik/backend/content/busy_mark.h"
 #include "tarvik/backend/content/live_state.h"
 #include "tarvik/backend/content/repair.h"
 
@@ -168,6 +171,44 @@ TEST_F(RepairTest, AfterCloseRoute) {
   fs::remove_all(dir_path_ / "tarvik" / "live");
   testing::write_file(dir_path_ / "tarvik" / "live", "a file");
   EXPECT_EQ(status(request("GET", "/instances/" + id_ + "/after-close")), 500);
+}
+
+}  // namespace
+}  // namespace tarvik::content
+
+namespace tarvik::content {
+namespace {
+
+TEST_F(RepairTest, BusyMarksExcludeOtherJobsOfTheProfile) {
+  auto first = ProfileBusyMark::acquire(*handle_.state, id_);
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(busy_mark_thread(*handle_.state, id_), std::this_thread::get_id());
+  // The same thread again: refused at once.
+  auto start = clock_.monotonic_now();
+  EXPECT_EQ(ProfileBusyMark::acquire(*handle_.state, id_).error().status, 409);
+  EXPECT_EQ(clock_.monotonic_now(), start);
+  // Another thread waits out the 300 s, then gives up.
+  std::optional<BackendError> other;
+  std::thread([&] { other = ProfileBusyMark::acquire(*handle_.state, id_).error(); }).join();
+  EXPECT_EQ(other->status, 409);
+  EXPECT_GE(clock_.monotonic_now() - start, std::chrono::seconds(300));
+  first->release();
+  EXPECT_TRUE(handle_.state->running_games->lock()->empty());
+  std::thread([&] { EXPECT_TRUE(ProfileBusyMark::acquire(*handle_.state, id_).ok()); }).join();
+  EXPECT_TRUE(handle_.state->running_games->lock()->empty());
+}
+
+TEST(TempFiles, NoClobberMoveLeavesBothFilesWhenTheTargetExists) {
+  testing::TempDir dir;
+  auto tmp = TempFile::create_in(dir.path()).value();
+  testing::write_file(tmp.path(), "new");
+  testing::write_file(dir / "target.jar", "old");
+  fs::path tmp_path = tmp.path();
+  EXPECT_FALSE(tmp.persist_noclobber(dir / "target.jar").ok());
+  EXPECT_EQ(testing::read_file(dir / "target.jar"), "old");
+  EXPECT_EQ(testing::read_file(tmp_path), "new");
+  tmp.remove();
+  EXPECT_FALSE(fs::exists(tmp_path));
 }
 
 }  // namespace
