@@ -125,7 +125,8 @@ TEST_F(ContentDownloadTest, OnlyServerFailuresAreTriedAgain) {
   EXPECT_EQ(server_.count("/data/busy.jar"), 3);
   EXPECT_EQ(waited(), std::chrono::milliseconds(600));
 
-  server_.script("/data/flaky.jar", {FixtureResponse::with_status(500), FixtureResponse::ok(bytes)});
+  // An error page longer than the file is still a server failure, tried again.
+  server_.script("/data/flaky.jar", {FixtureResponse::with_status(500, std::string(5000, 'e')), FixtureResponse::ok(bytes)});
   EXPECT_TRUE(download_checked_file(request_for(std::string(kCdn) + "/data/flaky.jar", bytes)).ok());
   EXPECT_EQ(server_.count("/data/flaky.jar"), 2);
 

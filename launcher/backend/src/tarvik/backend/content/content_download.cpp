@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -67,9 +68,10 @@ http::HttpClient content_client(const ContentDownload& request) {
   policy.follow_redirects = request.follow_redirects;
   policy.max_redirects = 2;
   policy.redirect_allowed = [](const Url& next) { return cdn_redirect_allowed(next); };
-  // The cap refuses a declared length over the limit before any byte is read, and the
-  // running count while reading.
-  policy.max_body_bytes = request.size_limit;
+  // The cap refuses a declared length over the limit before any byte is read; the sink keeps
+  // the exact count. It is never below 1 MiB, so the error page of a failing server still reads
+  // as a server failure rather than as an oversized file.
+  policy.max_body_bytes = std::max<std::uint64_t>(request.size_limit, 1024 * 1024);
   policy.user_agent = backend_user_agent();
   return http::HttpClient(std::move(policy));
 }
