@@ -46,8 +46,8 @@ struct BackendState {
   std::shared_ptr<Locked<Json>> sign_in_cell = std::make_shared<Locked<Json>>();
   // 3. event handles.
   std::shared_ptr<BackendEventQueue> event_queue = std::make_shared<BackendEventQueue>();
-  std::shared_ptr<Locked<std::set<std::string>>> muted_event_profiles =
-      std::make_shared<Locked<std::set<std::string>>>();
+  // The profiles whose events are held back (instant play) live inside the queue, so that
+  // publishing and withholding consult one set.
   // 4. running-games table: profile identifier to its game.
   std::shared_ptr<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>> running_games =
       std::make_shared<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>>();
