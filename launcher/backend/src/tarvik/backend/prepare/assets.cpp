@@ -50,9 +50,12 @@ Result<std::string> prepare_assets(PrepContext& ctx, const fs::path& gamedata, c
   std::map<std::string, fs::path> prefix_folders;
   // Members of a Json object are kept in byte order of their names.
   for (const auto& [name, object] : objects->items()) {
-    auto hash = find_json_key(object, "hash");
-    if (!hash || !is_hex40(*hash)) return fail(prep_invalid());
-    std::string h(*hash);
+    // Forty hexadecimal digits are also a text without control characters.
+    auto hash = object.is_object() ? object.find("hash") : object.end();
+    if (!object.is_object() || hash == object.end() || !hash->is_string() ||
+        !is_hex40(hash->get_ref<const std::string&>()))
+      return fail(prep_invalid());
+    const std::string& h = hash->get_ref<const std::string&>();
     if (!taken.insert(h).second) continue;
     std::string prefix = h.substr(0, 2);
     auto folder = prefix_folders.find(prefix);

@@ -34,6 +34,36 @@ bool inherits_ok(const Json& loader, std::string_view game_version, bool legacy)
   return legacy && v == std::string(game_version) + "-vanilla";
 }
 
+// Nesting deeper than this is refused, as the shared JSON reader does.
+constexpr std::size_t kMaxJsonDepth = 128;
+
+// The shared JSON reader watches nesting through a per-value callback, and the parser's
+// callback mode walks the enclosing object after every member value: quadratic in the member
+// count, which an asset index of many thousand objects pays in full. Nesting is bounded by a
+// scan of the text first, so the parse itself needs no callback.
+std::optional<Json> parse_large_json(std::string_view text) {
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+    return std::nullopt;
+  std::size_t depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return std::nullopt;
+    } else if ((c == ']' || c == '}') && depth > 0) --depth;
+  }
+  Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
 Result<GameFileSpec> read_game_download(const Json& entry, const fs::path& target) {
@@ -44,8 +74,18 @@ Result<GameFileSpec> read_game_download(const Json& entry, const fs::path& targe
 }
 
 Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const fs::path& target) {
-  TARVIK_TRY(read_game_download(entry, target));
-  return fetch_checked_json(ctx, entry, target);
+  auto spec = read_game_download(entry, target);
+  if (!spec) return spec.failure();
+  if (spec->size && *spec->size > kMaxCheckedJsonBytes) return fail(prep_invalid());
+  TARVIK_TRY(download_game_files(ctx, *spec));
+  auto fd = open_regular_file(target);
+  if (!fd) return fd.failure();
+  auto bytes = read_up_to(fd->get(), kMaxCheckedJsonBytes + 1);
+  if (!bytes) return fail(prep_unreadable());
+  if (bytes->size() > kMaxCheckedJsonBytes) return fail(prep_invalid());
+  auto doc = parse_large_json(*bytes);
+  if (!doc) return fail(prep_invalid());
+  return std::move(*doc);
 }
 
 Result<VersionMetadata> resolve_version_metadata(PrepContext& ctx, const VersionRequest& request,
