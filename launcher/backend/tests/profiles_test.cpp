@@ -188,7 +188,11 @@ TEST_F(ProfilesTest, ListingOrderFieldsAndModCount) {
 TEST_F(ProfilesTest, ListingWithoutInstancesFolderAndRunningMark) {
   EXPECT_EQ(request("GET", "/instances")["data"], (Json{{"instances", Json::array()}}));
   make_profile(id_n(1), Json::object());
-  handle_.state->running_games->lock()->emplace(id_n(1), nullptr);
+  auto busy = std::make_shared<GameEntry>();
+  busy->busy_thread = std::this_thread::get_id();
+  handle_.state->running_games->lock()->emplace(id_n(1), busy);
+  EXPECT_EQ(request("GET", "/instances")["data"]["instances"][0]["running"], false);
+  (*handle_.state->running_games->lock())[id_n(1)] = std::make_shared<GameEntry>();
   EXPECT_EQ(request("GET", "/instances")["data"]["instances"][0]["running"], true);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "backend_fixture.h"
+#include "tarvik/clock.h"
 #include "tarvik/backend/route_handlers.h"
 
 namespace tarvik::testing {
@@ -213,6 +214,37 @@ TEST(BackendStart, SlotKeepsTheFirstStore) {
   EXPECT_FALSE(store_backend_slot(BackendSlotValue{start_backend_at(dir.path()).value()}));
   ASSERT_TRUE(read_backend_slot().has_value());
   EXPECT_FALSE(read_backend_slot()->handle.has_value());
+}
+
+}  // namespace
+}  // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+class ReleaseWaitTest : public BackendFixture {};
+
+TEST_F(ReleaseWaitTest, OnlyALaunchInProgressIsWaitedFor) {
+  FakeClock clock;
+  set_default_clock(&clock);
+  auto starting = std::make_shared<GameEntry>();
+  starting->in_launch = true;
+  handle_.state->running_games->lock()->emplace("p", starting);
+  auto start = clock.monotonic_now();
+  Json reply = request("POST", "/instances/p/release");
+  EXPECT_EQ(error(reply), "Minecraft is already running or starting for this profile.");
+  EXPECT_GE(clock.monotonic_now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(starting->stopping);
+  // A game already handed over, or a job's busy mark, is not waited for.
+  starting->in_launch = false;
+  start = clock.monotonic_now();
+  EXPECT_EQ(request("POST", "/instances/p/release")["data"], (Json{{"ok", true}}));
+  EXPECT_EQ(clock.monotonic_now(), start);
+  // GET never waits.
+  starting->in_launch = true;
+  EXPECT_EQ(status(request("GET", "/instances/p/nothing")), 501);
+  EXPECT_EQ(clock.monotonic_now(), start);
+  set_default_clock(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,18 @@ struct NetworkContext {
   Locked<Json> microsoft_sign_in{Json{{"state", "idle"}}};
 };
 
-// A running or starting game, owned by the launch code.
-struct GameEntry;
+// An entry of the running-games table: a game that is starting or running, or the busy mark a
+// content job (install, switch, updates, repair) leaves on a stopped profile while it works.
+struct GameEntry {
+  // Set for a busy mark: the thread that put it. A busy mark is no game.
+  std::optional<std::thread::id> busy_thread;
+  // Set while a launch of the profile is still in progress (before the game is handed over).
+  std::atomic<bool> in_launch{false};
+  // Set when a request asked a launch in progress to stop.
+  std::atomic<bool> stopping{false};
+
+  bool is_busy_mark() const { return busy_thread.has_value(); }
+};
 
 // The session proof kept for the social service; its secret bytes are wiped on release.
 struct SessionProof {

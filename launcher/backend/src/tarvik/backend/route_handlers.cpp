@@ -69,7 +69,8 @@ void install_route_handlers() {
       auto table = c.state.running_games->lock();
       if (table.poisoned()) return fail(500, "Game process state is unavailable.");
       Json running = Json::array();
-      for (const auto& [id, entry] : *table) running.push_back(id);
+      for (const auto& [id, entry] : *table)
+        if (!entry || !entry->is_busy_mark()) running.push_back(id);
       return Json{{"running", running}};
     });
   });

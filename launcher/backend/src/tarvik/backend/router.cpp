@@ -35,7 +35,11 @@ Status find_game_process(BackendState& state, std::string_view profile_id) {
     {
       auto table = state.running_games->lock();
       if (table.poisoned()) return fail(500, "Game process state is unavailable.");
-      if (!table->count(id)) return {};
+      auto it = table->find(id);
+      // Nothing to wait for without a launch in progress: no entry, a busy mark, or a game
+      // that has already been handed over.
+      if (it == table->end() || !it->second || !it->second->in_launch) return {};
+      it->second->stopping = true;
     }
     if (clock.monotonic_now() - start >= std::chrono::seconds(5))
       return fail(409, "Minecraft is already running or starting for this profile.");

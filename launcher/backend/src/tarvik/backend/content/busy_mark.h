@@ -28,16 +28,12 @@ class ProfileBusyMark {
   // Removes the table's entry only when it is still this very mark.
   void release();
 
-  struct Info {
-    std::thread::id thread;
-  };
-
  private:
-  ProfileBusyMark(BackendState& state, std::string id, std::shared_ptr<Info> info)
-      : state_(&state), id_(std::move(id)), info_(std::move(info)) {}
+  ProfileBusyMark(BackendState& state, std::string id, std::shared_ptr<GameEntry> entry)
+      : state_(&state), id_(std::move(id)), entry_(std::move(entry)) {}
   BackendState* state_ = nullptr;
   std::string id_;
-  std::shared_ptr<Info> info_;
+  std::shared_ptr<GameEntry> entry_;
 };
 
 // The thread that put the mark standing in the table under `profile_id`, when the entry there
