@@ -9,6 +9,7 @@
 #include "tarvik/backend/content/jar_metadata.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_files.h"
+#include "tarvik/backend/profiles/profile_trash.h"
 #include "tarvik/clock.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
@@ -92,35 +93,6 @@ std::optional<std::vector<OrderedJson>> read_installed_content(const fs::path& p
   auto parsed = parse_ordered_json(*bytes);
   if (!parsed || !parsed->is_array()) return std::nullopt;
   return std::vector<OrderedJson>(parsed->begin(), parsed->end());
-}
-
-bool trash_content_file(const fs::path& profile_dir, const fs::path& folder, std::string_view name) {
-  fs::path item = profile_dir / folder / std::string(name);
-  struct stat st {};
-  if (::lstat(item.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
-  fs::path trash = profile_dir / "tarvik" / "trash";
-  const std::string millis = std::to_string(default_clock().unix_millis());
-  for (int n = 0; n < 100; ++n) {
-    fs::path candidate = trash / (millis + "-" + std::to_string(n));
-    if (entry_exists(candidate)) continue;
-    std::error_code ec;
-    fs::create_directories(candidate, ec);
-    if (ec) return false;
-    auto cleanup = [&] {
-      std::error_code ignored;
-      fs::remove_all(candidate, ignored);
-    };
-    if (!write_file_atomically(candidate / "from", folder.generic_string())) {
-      cleanup();
-      return false;
-    }
-    if (!move_noclobber(item, candidate / std::string(name))) {
-      cleanup();
-      return false;
-    }
-    return true;
-  }
-  return false;
 }
 
 Result<fs::path> content_install_folder(const BackendState& state, std::string_view profile_id, std::string_view type,
@@ -230,7 +202,7 @@ Result<std::vector<std::string>> place_content_file(const fs::path& profile_dir,
   const bool inside = !relative.empty() && *relative.begin() != "..";
   std::vector<std::string> replaced;
   for (const auto& name : to_replace) {
-    if (!inside || !trash_content_file(profile_dir, relative, name)) {
+    if (!inside || !tarvik::trash_content_file(profile_dir, relative.generic_string(), name)) {
       if (!existed && replaced.empty()) {
         std::error_code ignored;
         fs::remove(target, ignored);

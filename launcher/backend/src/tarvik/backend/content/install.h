@@ -33,12 +33,6 @@ std::unique_lock<std::mutex> lock_profile_content(const std::filesystem::path& p
 // it is unreadable, over 4 MiB or not an array.
 std::optional<std::vector<OrderedJson>> read_installed_content(const std::filesystem::path& profile_dir);
 
-// Moves `name` from the profile's folder `folder` (a path relative to the profile, such as
-// "mods" or "tarvik/live/incoming") into an entry folder of `tarvik/trash`. False when the
-// item is missing, is a link, or cannot be moved; nothing is left behind then.
-bool trash_content_file(const std::filesystem::path& profile_dir, const std::filesystem::path& folder,
-                        std::string_view name);
-
 Result<std::filesystem::path> content_install_folder(const BackendState& state, std::string_view profile_id,
                                                      std::string_view type, const std::optional<std::string>& world);
 
