@@ -7,6 +7,7 @@
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
+#include "tarvik/backend/prepare/prepare_routes.h"
 #include "tarvik/backend/settings.h"
 
 namespace tarvik {
@@ -60,6 +61,7 @@ void install_route_handlers() {
     // Handler sets of the subsystems in this build, one line each.
     register_content_handlers();
     register_profile_handlers();
+    register_prepare_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
     // Hardware-based defaults join the settings reply once hardware detection is part of the
