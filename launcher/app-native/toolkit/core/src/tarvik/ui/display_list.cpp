@@ -1,5 +1,6 @@
 #include "tarvik/ui/display_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik::ui {
@@ -49,6 +50,22 @@ void DisplayList::draw_image(const Image& image, const Rectangle& bounds, const 
 
 void DisplayList::draw_svg(const Svg& svg, const Rectangle& bounds, std::optional<Color> color, float opacity) {
   record(draw::DrawSvg{svg, bounds, color, opacity}, bounds.expanded(1));
+}
+
+void DisplayList::fill_path(const Path& path, const Fill& fill) {
+  if (path.empty()) return;
+  record(draw::FillPath{path, fill}, path.bounds().expanded(1));
+}
+
+void DisplayList::stroke_path(const Path& path, const Stroke& stroke) {
+  if (path.empty()) return;
+  // Miter joins may reach further than half the width; twice the width covers common angles.
+  record(draw::StrokePath{path, stroke}, path.bounds().expanded(std::max(0.f, stroke.width) * 2 + 1));
+}
+
+void DisplayList::draw_primitive(const Rectangle& bounds, std::shared_ptr<Primitive> primitive) {
+  if (!primitive) return;
+  record(draw::DrawPrimitive{bounds, std::move(primitive)}, bounds);
 }
 
 void DisplayList::start_layer(const Rectangle& clip) {

@@ -52,7 +52,24 @@ struct PushTransform {
 struct PopTransform {
   friend bool operator==(const PopTransform&, const PopTransform&) = default;
 };
-using Command = std::variant<FillQuad, FillText, DrawImage, DrawSvg, PushClip, PopClip, PushTransform, PopTransform>;
+struct FillPath {
+  Path path;
+  Fill fill;
+  friend bool operator==(const FillPath&, const FillPath&) = default;
+};
+struct StrokePath {
+  Path path;
+  Stroke stroke;
+  friend bool operator==(const StrokePath&, const StrokePath&) = default;
+};
+// Never equal to another frame's: a primitive draws anew every frame.
+struct DrawPrimitive {
+  Rectangle bounds;
+  std::shared_ptr<Primitive> primitive;
+  friend bool operator==(const DrawPrimitive&, const DrawPrimitive&) { return false; }
+};
+using Command = std::variant<FillQuad, FillText, DrawImage, DrawSvg, PushClip, PopClip, PushTransform, PopTransform,
+                             FillPath, StrokePath, DrawPrimitive>;
 }  // namespace draw
 
 class DisplayList final : public Renderer {
@@ -65,6 +82,9 @@ class DisplayList final : public Renderer {
                       const Rectangle& clip) override;
   void draw_image(const Image& image, const Rectangle& bounds, const ImageStyle& style) override;
   void draw_svg(const Svg& svg, const Rectangle& bounds, std::optional<Color> color, float opacity) override;
+  void fill_path(const Path& path, const Fill& fill) override;
+  void stroke_path(const Path& path, const Stroke& stroke) override;
+  void draw_primitive(const Rectangle& bounds, std::shared_ptr<Primitive> primitive) override;
   void start_layer(const Rectangle& clip) override;
   void end_layer() override;
   void start_transformation(const Transformation& t) override;

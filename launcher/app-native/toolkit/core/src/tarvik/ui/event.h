@@ -151,7 +151,17 @@ struct KeyReleased {
 };
 struct ModifiersChanged { Modifiers modifiers; };
 
-using Event = std::variant<KeyPressed, KeyReleased, ModifiersChanged>;
+// Text composed by an input method: a preedit (shown, not yet typed, with its
+// cursor in bytes) replaces the previous preedit; a commit types its text and ends
+// the composition.
+struct InputMethod {
+  enum class Kind : std::uint8_t { Preedit, Commit };
+  Kind kind = Kind::Commit;
+  std::string text;
+  std::optional<std::size_t> cursor;
+};
+
+using Event = std::variant<KeyPressed, KeyReleased, ModifiersChanged, InputMethod>;
 
 }  // namespace keyboard
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace tarvik::ui {
 
@@ -51,9 +53,57 @@ Image Image::from_rgba(int w, int h, std::vector<std::uint8_t> pixels) {
   return img;
 }
 
+namespace {
+ImageSizeProbe g_probe = nullptr;
+
+// 64-bit FNV-1a.
+std::uint64_t hash_bytes(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h == 0 ? 1 : h;
+}
+}  // namespace
+
+void set_image_size_probe(ImageSizeProbe probe) { g_probe = probe; }
+
+std::optional<Size> image_size(const Image& image) {
+  if (image.source == Image::Source::Rgba) {
+    if (image.width <= 0 || image.height <= 0) return std::nullopt;
+    return Size{static_cast<float>(image.width), static_cast<float>(image.height)};
+  }
+  if (g_probe == nullptr) return std::nullopt;
+  return g_probe(image);
+}
+
+Image Image::from_path(std::string file) {
+  Image img;
+  img.id = next_resource_id();
+  img.source = Source::Path;
+  img.path = std::make_shared<const std::string>(std::move(file));
+  return img;
+}
+
+Image Image::from_bytes(std::string encoded) {
+  Image img;
+  img.id = next_resource_id();
+  img.source = Source::Bytes;
+  img.bytes = std::make_shared<const std::string>(std::move(encoded));
+  return img;
+}
+
+Svg Svg::from_path(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  if (in) out << in.rdbuf();
+  return from_data(out.str());
+}
+
 Svg Svg::from_data(std::string bytes) {
   Svg s;
-  s.id = next_resource_id();
+  s.id = hash_bytes(bytes);
   s.data = std::make_shared<const std::string>(std::move(bytes));
   return s;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tarvik/ui/geometry.h"
+#include "tarvik/ui/path.h"
+#include "tarvik/ui/primitive.h"
 #include "tarvik/ui/text.h"
 
 namespace tarvik::ui {
@@ -51,15 +53,29 @@ struct LinearGradient {
 
 using Background = std::variant<Color, LinearGradient>;
 
-// Straight RGBA pixels, shared and immutable. `id` names the picture for caches.
+// A picture: straight RGBA pixels, or a file path or encoded bytes that the Qt part
+// decodes when the picture is first drawn. Every handle made gets its own id from a
+// process-wide counter; copies share it, and caches key on it.
 struct Image {
+  enum class Source : std::uint8_t { Rgba, Path, Bytes };
   std::uint64_t id = 0;
-  int width = 0;
+  Source source = Source::Rgba;
+  int width = 0;   // known for RGBA pixels; 0 for a path or bytes until decoded
   int height = 0;
   std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  std::shared_ptr<const std::string> path;   // Source::Path
+  std::shared_ptr<const std::string> bytes;  // Source::Bytes
   static Image from_rgba(int w, int h, std::vector<std::uint8_t> pixels);
+  static Image from_path(std::string file);
+  static Image from_bytes(std::string encoded);
   friend bool operator==(const Image& a, const Image& b) { return a.id == b.id; }
 };
+
+// The size of a picture in pixels, when it can be known: RGBA pixels directly, other
+// sources through the decoder the Qt part installs (which reads only the header).
+std::optional<Size> image_size(const Image& image);
+using ImageSizeProbe = std::optional<Size> (*)(const Image&);
+void set_image_size_probe(ImageSizeProbe probe);
 
 enum class FilterMethod : std::uint8_t { Linear, Nearest };
 
@@ -79,11 +95,14 @@ struct ImageStyle {
   friend bool operator==(const ImageStyle&, const ImageStyle&) = default;
 };
 
-// SVG document bytes, shared and immutable.
+// SVG document bytes, shared and immutable. The id is a hash of the bytes, so two
+// handles of the same document share cached renderings.
 struct Svg {
   std::uint64_t id = 0;
   std::shared_ptr<const std::string> data;
   static Svg from_data(std::string bytes);
+  // Reads the file; an unreadable file gives an empty document (drawn as nothing).
+  static Svg from_path(const std::string& file);
   friend bool operator==(const Svg& a, const Svg& b) { return a.id == b.id; }
 };
 
@@ -98,6 +117,12 @@ class Renderer {
   virtual void draw_image(const Image& image, const Rectangle& bounds, const ImageStyle& style) = 0;
   // `color`: draw every painted pixel of the SVG in this colour (alpha kept).
   virtual void draw_svg(const Svg& svg, const Rectangle& bounds, std::optional<Color> color, float opacity) = 0;
+
+  // Vector paths (canvas drawing). Backends without path support draw nothing.
+  virtual void fill_path(const Path& /*path*/, const Fill& /*fill*/) {}
+  virtual void stroke_path(const Path& /*path*/, const Stroke& /*stroke*/) {}
+  // A custom GPU primitive over `bounds`; only the GPU renderer draws it.
+  virtual void draw_primitive(const Rectangle& /*bounds*/, std::shared_ptr<Primitive> /*primitive*/) {}
 
   // A clip layer: what is drawn until the matching end stays inside `clip`.
   virtual void start_layer(const Rectangle& clip) = 0;
