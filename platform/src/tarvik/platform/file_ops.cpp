@@ -6,24 +6,23 @@
 
 #include <cerrno>
 
+#include "tarvik/platform/storage.h"
+
 namespace tarvik {
 
 namespace {
 
 std::atomic<FileOps*> g_ops{nullptr};
 
+// A regular file only: open_no_follow already refuses links and folders; pipes, sockets and
+// devices are refused here too.
 Result<UniqueFd, IoError> open_checked(const std::filesystem::path& path, int flags, unsigned mode) {
-  int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ELOOP) return fail(IoError::unexpected_target());
-    return fail(IoError::from_errno(err));
-  }
-  UniqueFd owned(fd);
+  auto fd = open_no_follow(path, flags, mode);
+  if (!fd) return fd;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(IoError::from_errno(errno));
+  if (::fstat(fd->get(), &st) != 0) return fail(IoError::from_errno(errno));
   if (!S_ISREG(st.st_mode)) return fail(IoError::unexpected_target());
-  return owned;
+  return fd;
 }
 
 }  // namespace
