@@ -393,13 +393,13 @@ Result<bool, IoError> remove_key(SettingsNode& root, const std::vector<std::stri
 
 }  // namespace
 
-Result<bool, IoError> SettingsStore::delete_key(std::string_view key) {
+Result<bool, IoError> SettingsStore::remove_key_path(std::string_view key, bool only_empty) {
   auto parts = split_key(key);
   TARVIK_TRY(parts);
   if (parts->empty()) return fail(invalid_path());
   bool removed = false;
   auto done = change([&](SettingsNode& root) -> Result<bool, IoError> {
-    auto r = remove_key(root, *parts, true);
+    auto r = remove_key(root, *parts, only_empty);
     if (r.ok()) removed = *r;
     return r;
   });
@@ -407,19 +407,9 @@ Result<bool, IoError> SettingsStore::delete_key(std::string_view key) {
   return removed;
 }
 
-Result<bool, IoError> SettingsStore::delete_tree(std::string_view key) {
-  auto parts = split_key(key);
-  TARVIK_TRY(parts);
-  if (parts->empty()) return fail(invalid_path());
-  bool removed = false;
-  auto done = change([&](SettingsNode& root) -> Result<bool, IoError> {
-    auto r = remove_key(root, *parts, false);
-    if (r.ok()) removed = *r;
-    return r;
-  });
-  TARVIK_TRY(done);
-  return removed;
-}
+Result<bool, IoError> SettingsStore::delete_key(std::string_view key) { return remove_key_path(key, true); }
+
+Result<bool, IoError> SettingsStore::delete_tree(std::string_view key) { return remove_key_path(key, false); }
 
 Result<void, IoError> SettingsStore::copy_tree(std::string_view from, std::string_view to) {
   auto src_parts = split_key(from);

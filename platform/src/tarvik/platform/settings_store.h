@@ -97,6 +97,9 @@ class SettingsStore : public SettingsReader {
   // Runs `fn` on the tree under the store's lock; when it answers true the changed tree is
   // kept. An error from `fn` leaves the store unchanged.
   virtual Result<void, IoError> change(const std::function<Result<bool, IoError>(SettingsNode& root)>& fn) = 0;
+
+ private:
+  Result<bool, IoError> remove_key_path(std::string_view key, bool only_empty);
 };
 
 // The current user's store in a JSON document (created on the first change, mode 0600, in a
