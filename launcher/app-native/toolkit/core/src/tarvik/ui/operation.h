@@ -66,6 +66,11 @@ class TextInputControl {
   virtual void move_cursor_to(std::size_t position) = 0;
   virtual void select_all() = 0;
   virtual std::string_view text() const { return {}; }
+  // For input methods: whether it has the keyboard focus, where its cursor is drawn
+  // (window coordinates) and the cursor's position in the text.
+  virtual bool has_focus() const { return false; }
+  virtual Rectangle cursor_rectangle() const { return {}; }
+  virtual std::size_t cursor_position() const { return 0; }
 };
 
 // A value of any type that a widget hands to an operation, which may read and write it.

@@ -1,5 +1,9 @@
 #include "tarvik/ui/qt/window_host.h"
 
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <algorithm>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -221,12 +225,70 @@ bool WindowHost::event(QEvent* e) {
     case QEvent::Enter:
       runtime_.on_event(id_, make_event(mouse::CursorEntered{}));
       return true;
+    case QEvent::InputMethod:
+      input_method(static_cast<QInputMethodEvent*>(e));
+      return true;
+    case QEvent::InputMethodQuery:
+      input_method_query(static_cast<QInputMethodQueryEvent*>(e));
+      return true;
     case QEvent::Close:
       runtime_.on_event(id_, make_event(window::CloseRequested{}));
       e->ignore();  // the program decides; see Runtime::on_event
       return true;
     default: return QWindow::event(e);
   }
+}
+
+namespace {
+
+// Finds the text input that has the keyboard focus.
+class FocusedTextInput final : public Operation {
+ public:
+  void text_input(const Id*, const Rectangle&, TextInputControl& control) override {
+    if (control.has_focus()) found = &control;
+  }
+  TextInputControl* found = nullptr;
+};
+
+std::size_t utf8_bytes(const QString& s, int utf16_units) {
+  return static_cast<std::size_t>(s.left(std::clamp(utf16_units, 0, static_cast<int>(s.size()))).toUtf8().size());
+}
+
+}  // namespace
+
+void WindowHost::input_method(QInputMethodEvent* e) {
+  using keyboard::InputMethod;
+  if (!e->commitString().isEmpty() || e->preeditString().isEmpty()) {
+    runtime_.on_event(id_, make_event(InputMethod{InputMethod::Kind::Commit, e->commitString().toStdString(), {}}));
+  }
+  if (!e->preeditString().isEmpty()) {
+    std::optional<std::size_t> at;
+    for (const auto& a : e->attributes()) {
+      if (a.type == QInputMethodEvent::Cursor) at = utf8_bytes(e->preeditString(), a.start);
+    }
+    runtime_.on_event(id_, make_event(InputMethod{InputMethod::Kind::Preedit, e->preeditString().toStdString(), at}));
+  }
+  e->accept();
+}
+
+void WindowHost::input_method_query(QInputMethodQueryEvent* e) {
+  FocusedTextInput find;
+  ui_.operate(current_, find);
+  const Qt::InputMethodQueries queries = e->queries();
+  if (queries & Qt::ImEnabled) e->setValue(Qt::ImEnabled, find.found != nullptr);
+  if (find.found != nullptr) {
+    const Rectangle r = find.found->cursor_rectangle().scaled(scale_);
+    if (queries & Qt::ImCursorRectangle) {
+      e->setValue(Qt::ImCursorRectangle, QRectF(static_cast<qreal>(r.x), static_cast<qreal>(r.y),
+                                                static_cast<qreal>(r.width), static_cast<qreal>(r.height)));
+    }
+    const QString text = QString::fromStdString(std::string(find.found->text()));
+    if (queries & Qt::ImSurroundingText) e->setValue(Qt::ImSurroundingText, text);
+    if (queries & Qt::ImCursorPosition) e->setValue(Qt::ImCursorPosition, static_cast<int>(find.found->cursor_position()));
+    if (queries & Qt::ImAnchorPosition) e->setValue(Qt::ImAnchorPosition, static_cast<int>(find.found->cursor_position()));
+    if (queries & Qt::ImHints) e->setValue(Qt::ImHints, static_cast<int>(Qt::ImhNone));
+  }
+  e->accept();
 }
 
 void WindowHost::exposeEvent(QExposeEvent*) {
@@ -253,6 +315,8 @@ void WindowHost::mousePressEvent(QMouseEvent* e) {
   pointer_ = to_logical(e->position());
   pointer_inside_ = true;
   runtime_.on_event(id_, make_event(mouse::ButtonPressed{button_of(e->button())}));
+  // A press may focus or unfocus a text input: the input method asks again.
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImSurroundingText);
 }
 
 void WindowHost::mouseReleaseEvent(QMouseEvent* e) {
@@ -286,6 +350,7 @@ void WindowHost::keyPressEvent(QKeyEvent* e) {
   track_modifiers(e->modifiers());
   runtime_.on_event(id_, make_event(keyboard::KeyPressed{key_of(e), modifiers_of(e->modifiers()),
                                                          e->text().toStdString(), e->isAutoRepeat()}));
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImSurroundingText);
 }
 
 void WindowHost::keyReleaseEvent(QKeyEvent* e) {

@@ -3,6 +3,7 @@
 // interface, and paints what changed through the raster backend.
 #include <QBackingStore>
 #include <QTimer>
+#include <QInputMethodEvent>
 #include <QWindow>
 #include <memory>
 #include <optional>
@@ -53,6 +54,8 @@ class WindowHost final : public QWindow {
 
  private:
   Point to_logical(QPointF p) const;
+  void input_method(QInputMethodEvent* e);
+  void input_method_query(QInputMethodQueryEvent* e);
   void track_modifiers(Qt::KeyboardModifiers m);
 
   Runtime& runtime_;

@@ -71,6 +71,14 @@ void Harness::key_text(const std::string& text, keyboard::Modifiers modifiers) {
   event(make_event(keyboard::KeyReleased{keyboard::Key::character(text), modifiers}));
 }
 
+void Harness::input_method_preedit(const std::string& text) {
+  event(make_event(keyboard::InputMethod{keyboard::InputMethod::Kind::Preedit, text, text.size()}));
+}
+
+void Harness::input_method_commit(const std::string& text) {
+  event(make_event(keyboard::InputMethod{keyboard::InputMethod::Kind::Commit, text, std::nullopt}));
+}
+
 void Harness::redraw_event() { event(make_event(window::RedrawRequested{clock_.monotonic_now()})); }
 
 std::vector<Message> Harness::take_messages() {

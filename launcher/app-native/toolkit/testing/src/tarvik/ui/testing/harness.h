@@ -40,6 +40,9 @@ class Harness {
   // Keyboard.
   void key(keyboard::Named named, keyboard::Modifiers modifiers = {});
   void key_text(const std::string& text, keyboard::Modifiers modifiers = {});
+  // An input method's composition: a preedit shown at the cursor, then the commit.
+  void input_method_preedit(const std::string& text);
+  void input_method_commit(const std::string& text);
   // A redraw-request event stamped with the fake clock's time.
   void redraw_event();
   void event(const Event& e);
