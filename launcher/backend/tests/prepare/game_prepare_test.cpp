@@ -8,6 +8,7 @@
 #include "tarvik/backend/prepare/assets.h"
 #include "tarvik/backend/prepare/java_runtime.h"
 #include "tarvik/backend/prepare/libraries.h"
+#include "tarvik/backend/prepare/plan_text.h"
 #include "tarvik/backend/prepare/version_metadata.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
@@ -340,6 +341,19 @@ TEST(Assets, HashRulesAndIdChecks) {
     EXPECT_EQ(r.error().status, 422);
   }
   EXPECT_EQ(fx.server.total_count(), before);
+}
+
+}  // namespace
+}  // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+TEST(PlanText, AddressCharactersAndLength) {
+  EXPECT_FALSE(is_refused_plan_text(std::string(255, 'a')));
+  EXPECT_TRUE(is_refused_plan_text(std::string(256, 'a')));
+  for (const char* ok : {"[::1]:25565", "play.example-server.net", "host_1:25565"}) EXPECT_FALSE(is_refused_plan_text(ok)) << ok;
+  for (const char* bad : {"", "a b", "a/b", "host;rm", "h\xC3\xA9"}) EXPECT_TRUE(is_refused_plan_text(bad)) << bad;
 }
 
 }  // namespace
