@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tarvik/ui/qt/images.h"
 #include "tarvik/ui/qt/text_system.h"
 
 namespace tarvik::ui::qt {
@@ -119,7 +120,57 @@ void blur_alpha(QImage& img, int radius) {
   }
 }
 
+QPainterPath qpath(const Path& path) {
+  QPainterPath out;
+  auto pt = [](Point p) { return QPointF(static_cast<qreal>(p.x), static_cast<qreal>(p.y)); };
+  for (const auto& seg : path.segments()) {
+    if (const auto* m = std::get_if<path::MoveTo>(&seg)) out.moveTo(pt(m->to));
+    else if (const auto* l = std::get_if<path::LineTo>(&seg)) out.lineTo(pt(l->to));
+    else if (const auto* c = std::get_if<path::CubicTo>(&seg)) out.cubicTo(pt(c->control_a), pt(c->control_b), pt(c->to));
+    else out.closeSubpath();
+  }
+  return out;
+}
+
+QBrush path_brush(const PathPaint& paint) {
+  if (const auto* c = std::get_if<Color>(&paint)) return QBrush(to_qcolor(*c));
+  const auto& g = std::get<PathGradient>(paint);
+  QLinearGradient lg(QPointF(static_cast<qreal>(g.start.x), static_cast<qreal>(g.start.y)),
+                     QPointF(static_cast<qreal>(g.end.x), static_cast<qreal>(g.end.y)));
+  for (const auto& [offset, color] : g.stops) {
+    lg.setColorAt(std::clamp(static_cast<qreal>(offset), 0.0, 1.0), to_qcolor(color));
+  }
+  return QBrush(lg);
+}
+
 }  // namespace
+
+void paint_path(QPainter& p, const draw::FillPath& f) {
+  QPainterPath path = qpath(f.path);
+  path.setFillRule(f.fill.rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+  p.fillPath(path, path_brush(f.fill.paint));
+}
+
+void paint_path(QPainter& p, const draw::StrokePath& s) {
+  const Stroke& st = s.stroke;
+  if (!(st.width > 0)) return;
+  QPen pen(path_brush(st.paint), static_cast<qreal>(st.width));
+  pen.setCapStyle(st.cap == LineCap::Butt ? Qt::FlatCap : st.cap == LineCap::Round ? Qt::RoundCap : Qt::SquareCap);
+  pen.setJoinStyle(st.join == LineJoin::Miter ? Qt::MiterJoin : st.join == LineJoin::Round ? Qt::RoundJoin : Qt::BevelJoin);
+  // Qt measures dashes in pen widths; a pattern needs an even count of positive lengths.
+  QList<qreal> dashes;
+  bool usable = !st.dash.segments.empty();
+  for (float d : st.dash.segments) {
+    if (!(d > 0)) usable = false;
+    dashes.push_back(static_cast<qreal>(d / st.width));
+  }
+  if (usable) {
+    if (dashes.size() % 2 == 1) dashes += QList<qreal>(dashes);
+    pen.setDashPattern(dashes);
+    pen.setDashOffset(static_cast<qreal>(st.dash.offset / st.width));
+  }
+  p.strokePath(qpath(s.path), pen);
+}
 
 RasterBackend::RasterBackend() = default;
 RasterBackend::~RasterBackend() = default;
@@ -203,12 +254,13 @@ void RasterBackend::fill_quad(QPainter& p, const draw::FillQuad& fq, float scale
 
 void RasterBackend::draw_image(QPainter& p, const draw::DrawImage& d) {
   const Image& img = d.image;
-  if (!img.rgba || img.width <= 0 || img.height <= 0) return;
   auto it = images_.find(img.id);
   if (it == images_.end()) {
-    QImage q(img.rgba->data(), img.width, img.height, img.width * 4, QImage::Format_RGBA8888);
-    it = images_.insert(img.id, q.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // A picture that does not decode is remembered as empty, so it is not tried every frame.
+    DecodedImage decoded = decode_image(img);
+    it = images_.insert(img.id, decoded.status == DecodedImage::Status::Ok ? decoded.image : QImage());
   }
+  if (it->isNull()) return;
   p.save();
   p.setClipRect(qrect(d.style.clip), Qt::IntersectClip);
   if (!d.style.radius.is_zero()) {
@@ -322,6 +374,12 @@ void RasterBackend::paint(QPainter& painter, const DisplayList& list, float scal
       if (touched(i)) draw_image(painter, *im);
     } else if (const auto* sv = std::get_if<draw::DrawSvg>(&c)) {
       if (touched(i)) draw_svg(painter, *sv, scale);
+    } else if (const auto* fp = std::get_if<draw::FillPath>(&c)) {
+      if (touched(i)) paint_path(painter, *fp);
+    } else if (const auto* sp = std::get_if<draw::StrokePath>(&c)) {
+      if (touched(i)) paint_path(painter, *sp);
+    } else if (const auto* pr = std::get_if<draw::DrawPrimitive>(&c)) {
+      if (touched(i) && primitive_hook_) primitive_hook_(painter, *pr);
     } else if (const auto* pc = std::get_if<draw::PushClip>(&c)) {
       painter.save();
       ++saved;

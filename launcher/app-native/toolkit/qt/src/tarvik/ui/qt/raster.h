@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,11 @@ class RasterBackend {
   void paint(QPainter& painter, const DisplayList& list, float scale, Color clear,
              const std::vector<Rectangle>* damage = nullptr);
 
+  // Where a custom primitive comes in the painting order; without a hook (the
+  // software renderer) primitives are left out.
+  using PrimitiveHook = std::function<void(QPainter&, const draw::DrawPrimitive&)>;
+  void set_primitive_hook(PrimitiveHook hook) { primitive_hook_ = std::move(hook); }
+
   std::size_t shadow_cache_size() const { return static_cast<std::size_t>(shadows_.size()); }
   void trim_caches();
 
@@ -38,7 +44,12 @@ class RasterBackend {
   QHash<quint64, QImage> images_;
   QHash<quint64, std::shared_ptr<QSvgRenderer>> svgs_;
   QHash<QString, QImage> svg_rasters_;
+  PrimitiveHook primitive_hook_;
 };
+
+// Paints a vector path as the canvas recorded it.
+void paint_path(QPainter& p, const draw::FillPath& f);
+void paint_path(QPainter& p, const draw::StrokePath& s);
 
 // Paints a display list into a new image of `logical` x `scale` pixels.
 QImage render_image(const DisplayList& list, Size logical, float scale, Color clear);

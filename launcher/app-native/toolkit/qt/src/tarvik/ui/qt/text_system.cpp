@@ -1,5 +1,7 @@
 #include "tarvik/ui/qt/text_system.h"
 
+#include "tarvik/ui/qt/images.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -103,6 +105,7 @@ QRectF QtParagraph::ink_bounds() const { return layout_->boundingRect(); }
 
 QtTextSystem::QtTextSystem() {
   ensure_gui_application();
+  install_image_support();
   for (const auto& f : embedded_fonts()) {
     QByteArray data(reinterpret_cast<const char*>(f.data.data()), static_cast<qsizetype>(f.data.size()));
     load_font(data);
