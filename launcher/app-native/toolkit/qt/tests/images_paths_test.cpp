@@ -23,15 +23,33 @@ std::string png_of(QSize size, QColor fill) {
   return out.toStdString();
 }
 
+// The start of a PNG file that announces w x h pixels and then holds no pixel data.
+std::string png_header(std::uint32_t w, std::uint32_t h) {
+  auto crc = [](const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xffffffffu;
+  };
+  auto be = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  std::string ihdr = "IHDR" + be(w) + be(h) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + ihdr + be(crc(ihdr)) + be(16) + "IDATabc";
+}
+
 TEST(Images, AHeaderAnnouncingTooManyPixelsIsRefusedBeforeDecoding) {
   ensure_gui_application();
-  // 100000 x 100000 announced, almost no pixel data: refused on the header, not
-  // found unreadable by a decode that was tried.
-  Image huge = Image::from_bytes("P6\n100000 100000\n255\nabc");
+  // 20000 x 20000 announced, no pixel data: refused on the header, not found
+  // unreadable by a decode that was tried.
+  Image huge = Image::from_bytes(png_header(20000, 20000));
   EXPECT_EQ(decode_image(huge).status, DecodedImage::Status::TooLarge);
   EXPECT_FALSE(probe_image_size(huge).has_value());
   // A truncated picture within the cap is tried, not refused for its size.
-  Image truncated = Image::from_bytes("P6\n300 300\n255\nabc");
+  Image truncated = Image::from_bytes(png_header(300, 300));
   EXPECT_NE(decode_image(truncated).status, DecodedImage::Status::TooLarge);
   EXPECT_EQ(decode_image(truncated, 300 * 300 - 1).status, DecodedImage::Status::TooLarge);
 
@@ -62,7 +80,7 @@ TEST(Images, EveryHandleHasItsOwnIdAndAWidgetTakesThePicturesSize) {
   EXPECT_EQ(QColor(shot.pixel(20, 10)), QColor(Qt::blue));
   EXPECT_EQ(QColor(shot.pixel(60, 10)), QColor(Qt::black));
 
-  h.view(image(Image::from_bytes("P6\n100000 100000\n255\nabc")));  // refused: takes no room, draws nothing
+  h.view(image(Image::from_bytes(png_header(20000, 20000))));  // refused: takes no room, draws nothing
   EXPECT_EQ(h.layout().size, (Size{0, 0}));
 }
 
