@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "tarvik/ui/qt/runtime.h"
@@ -99,7 +100,13 @@ Qt::CursorShape shape_of(mouse::Interaction i) {
 
 WindowHost::WindowHost(Runtime& runtime, WindowId id, QtTextSystem& text, const WindowOp& settings)
     : runtime_(runtime), id_(id), store_(this), current_(text), previous_(text) {
-  setSurfaceType(QSurface::RasterSurface);
+  kind_ = choose_renderer([] { return gpu_available(); });
+  if (kind_ == RendererKind::Gpu) {
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(gpu_surface_format());
+  } else {
+    setSurfaceType(QSurface::RasterSurface);
+  }
   if (!settings.decorations) setFlag(Qt::FramelessWindowHint, true);
   if (settings.level == WindowLevel::AlwaysOnTop) setFlag(Qt::WindowStaysOnTopHint, true);
   if (settings.level == WindowLevel::AlwaysOnBottom) setFlag(Qt::WindowStaysOnBottomHint, true);
@@ -157,6 +164,16 @@ void WindowHost::draw_frame() {
   std::swap(current_, previous_);
   current_.clear();
   ui_.draw(current_, theme_, Style{theme_.palette.text}, cursor());
+  if (kind_ == RendererKind::Gpu) {
+    // The GPU path draws whole frames: after a swap the back buffer's content is undefined.
+    if (!gpu_ && !gpu_failed_) gpu_ = GpuRenderer::create(*this);
+    if (!gpu_failed_ && !(gpu_ && gpu_->paint(current_, scale_, theme_.palette.background))) {
+      gpu_.reset();
+      gpu_failed_ = true;
+      std::fprintf(stderr, "tarvik: no OpenGL context for the window; it is not drawn\n");
+    }
+    return;
+  }
   if (store_.size() != size()) {
     store_.resize(size());
     have_previous_ = false;

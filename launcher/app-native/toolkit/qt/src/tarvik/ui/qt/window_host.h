@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tarvik/ui/display_list.h"
+#include "tarvik/ui/qt/gpu.h"
 #include "tarvik/ui/qt/raster.h"
 #include "tarvik/ui/task.h"
 #include "tarvik/ui/user_interface.h"
@@ -37,6 +38,8 @@ class WindowHost final : public QWindow {
   // Records the frame and paints only what differs from the last one.
   void draw_frame();
   Screenshot capture();
+  // The renderer chosen when the window was made (see gpu.h).
+  RendererKind renderer_kind() const { return kind_; }
   void apply_interaction();
 
  protected:
@@ -67,6 +70,9 @@ class WindowHost final : public QWindow {
   float painted_scale_ = 0;
   Color painted_background_;
   RasterBackend backend_;
+  RendererKind kind_ = RendererKind::Software;
+  std::unique_ptr<GpuRenderer> gpu_;
+  bool gpu_failed_ = false;
   UserInterface ui_;
   Theme theme_;
   float scale_ = 1;
