@@ -309,6 +309,49 @@ TEST(Natives, UnpacksOnlySafePlainFiles) {
   EXPECT_FALSE(entry_exists(dir / "out" / "link.so"));
 }
 
+TEST(Assets, IndexShapesAndTheObjectLimit) {
+  PrepFixture fx;
+  fx.publish();
+  auto ctx = fx.context();
+  const std::string h = sha1_hex("obj");
+  fx.server.serve("/" + h.substr(0, 2) + "/" + h, "obj");
+  auto run = [&](const std::string& text) {
+    Json entry = fx.serve("meta.example.test", "/idx/" + sha1_hex(text), text);
+    entry["id"] = "9";
+    return prepare_assets(*ctx, fx.gamedata(), Json{{"id", fx.game}, {"assetIndex", entry}});
+  };
+  const std::string good = R"({"hash":")" + h + R"(","size":3})";
+  const std::pair<std::string, int> cases[] = {
+      {R"({"objects":{"a":)" + good + "}}", 0},
+      {R"({"objects":{"a":{"hash":"bad"},"a":)" + good + "}}", 0},  // a repeated name: the last one stands
+      {R"({"objects":{"a":)" + good + R"(},"objects":5})", 422},
+      {R"({"objects":[]})", 422},
+      {R"({"other":{}})", 422},
+      {"[" + good + "]", 422},
+      {R"({"objects":{"a":5}})", 422},
+      {R"({"objects":{"a":{"hash":5,"size":3}}})", 422},
+      {R"({"objects":{"a":{"hash":")" + h + R"(","size":1.5}}})", 422},
+      {R"({"objects":{"a":{"hash":")" + h + R"(","size":{"n":3}}}})", 422},
+      {R"({"objects":{"a":{"hash":")" + h + R"(","extra":[1,{"x":2}],"size":3}}})", 0},
+  };
+  for (const auto& [text, code] : cases) {
+    auto r = run(text);
+    EXPECT_EQ(r.ok() ? 0 : r.error().status, code) << text;
+  }
+
+  // 100,000 objects are accepted (one content here, so one download); 100,001 are refused
+  // before anything is fetched.
+  auto many = [&](int n) {
+    std::string text = R"({"objects":{)";
+    for (int i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + good;
+    return text + "}}";
+  };
+  const int before = fx.server.count("/" + h.substr(0, 2) + "/" + h);
+  EXPECT_EQ(run(many(100001)).error().status, 422);
+  EXPECT_EQ(fx.server.count("/" + h.substr(0, 2) + "/" + h), before);
+  EXPECT_TRUE(run(many(100000)).ok());
+}
+
 TEST(Assets, HashRulesAndIdChecks) {
   PrepFixture fx;
   fx.publish();

@@ -34,17 +34,23 @@ bool inherits_ok(const Json& loader, std::string_view game_version, bool legacy)
   return legacy && v == std::string(game_version) + "-vanilla";
 }
 
-// Nesting deeper than this is refused, as the shared JSON reader does.
-constexpr std::size_t kMaxJsonDepth = 128;
-
 // The shared JSON reader watches nesting through a per-value callback, and the parser's
 // callback mode walks the enclosing object after every member value: quadratic in the member
-// count, which an asset index of many thousand objects pays in full. Nesting is bounded by a
-// scan of the text first, so the parse itself needs no callback.
+// count, which an asset index of many thousand objects pays in full. Nesting is bounded by
+// json_nesting_within_limit first, so the parse itself needs no callback.
 std::optional<Json> parse_large_json(std::string_view text) {
+  if (!json_nesting_within_limit(text)) return std::nullopt;
+  Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+bool json_nesting_within_limit(std::string_view text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    return std::nullopt;
+    return false;
   std::size_t depth = 0;
   bool in_string = false, escaped = false;
   for (char c : text) {
@@ -56,15 +62,11 @@ std::optional<Json> parse_large_json(std::string_view text) {
     }
     if (c == '"') in_string = true;
     else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return std::nullopt;
+      if (++depth > kMaxJsonDepth) return false;
     } else if ((c == ']' || c == '}') && depth > 0) --depth;
   }
-  Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  return true;
 }
-
-}  // namespace
 
 Result<GameFileSpec> read_game_download(const Json& entry, const fs::path& target) {
   if (!entry.is_object()) return fail(prep_invalid());
@@ -73,7 +75,7 @@ Result<GameFileSpec> read_game_download(const Json& entry, const fs::path& targe
   return read_download_entry(entry, target);
 }
 
-Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const fs::path& target) {
+Result<std::string> fetch_entry_text(PrepContext& ctx, const Json& entry, const fs::path& target) {
   auto spec = read_game_download(entry, target);
   if (!spec) return spec.failure();
   if (spec->size && *spec->size > kMaxCheckedJsonBytes) return fail(prep_invalid());
@@ -83,6 +85,12 @@ Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const fs::pat
   auto bytes = read_up_to(fd->get(), kMaxCheckedJsonBytes + 1);
   if (!bytes) return fail(prep_unreadable());
   if (bytes->size() > kMaxCheckedJsonBytes) return fail(prep_invalid());
+  return std::move(*bytes);
+}
+
+Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const fs::path& target) {
+  auto bytes = fetch_entry_text(ctx, entry, target);
+  if (!bytes) return bytes.failure();
   auto doc = parse_large_json(*bytes);
   if (!doc) return fail(prep_invalid());
   return std::move(*doc);
