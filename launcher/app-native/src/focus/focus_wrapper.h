@@ -9,32 +9,13 @@
 #include <vector>
 
 #include "motion/motion.h"
+#include "tarvik/ui/accessibility.h"
 #include "tarvik/ui/wrapper.h"
 
 namespace tarvik::app {
 
-enum class A11yRole : std::uint8_t {
-  Button = 0,
-  Switch = 1,
-  CheckBox = 2,
-  RadioButton = 3,
-  RadioGroup = 4,
-  ComboBox = 5,
-  Tab = 6,
-  TextInput = 7,
-  MultiLineTextInput = 8,
-  Label = 9,
-  Image = 10,
-  Status = 11,
-  TabList = 12,
-  Heading = 13,
-  Paragraph = 14,
-  Document = 15,
-  List = 16,
-  ListItem = 17,
-  ListBox = 18,
-  ListBoxOption = 19,
-};
+// The accessibility records are the toolkit's, so its collecting operation reads them.
+using A11yRole = ui::A11yRole;
 
 // What a wrapper tells accessibility clients about its content.
 struct A11yDescription {
@@ -48,28 +29,8 @@ struct A11yDescription {
   A11yRole role = A11yRole::Button;
 };
 
-// The record a wrapper reports to a running operation (through its custom hook);
-// the operation may fill the request fields, which the wrapper takes back.
-struct A11yInfo {
-  std::vector<std::string> options;
-  std::optional<std::string> label;
-  std::optional<std::string> description;
-  std::optional<std::string> value;
-  std::optional<bool> toggled;
-  std::optional<bool> selected;
-  std::optional<bool> expanded;
-  A11yRole role = A11yRole::Button;
-  bool interactive = false;
-  // Requests from accessibility clients.
-  std::optional<std::size_t> chosen;  // entry i of `options` was picked
-  bool activate = false;              // press the control
-  std::optional<bool> step;           // false: previous value, true: next value
-  std::optional<bool> expand;         // true: open the pop-up, false: close it
-  std::optional<std::string> new_value;
-};
-
-// Reported after the content has been operated: where the wrapper's children end.
-struct A11yEnd {};
+using A11yInfo = ui::A11yInfo;
+using A11yEnd = ui::A11yEnd;
 
 A11yInfo focus_accessibility_info(const A11yDescription& description, bool interactive);
 

@@ -5,6 +5,8 @@
 #include <QInputMethodQueryEvent>
 #include <algorithm>
 #include <QCursor>
+#include <QScreen>
+#include <map>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +22,11 @@
 namespace tarvik::ui::qt {
 
 namespace {
+
+std::map<WindowId, WindowHost*>& hosts() {
+  static std::map<WindowId, WindowHost*> map;
+  return map;
+}
 
 mouse::Button button_of(Qt::MouseButton b) {
   switch (b) {
@@ -99,7 +106,8 @@ Qt::CursorShape shape_of(mouse::Interaction i) {
 }  // namespace
 
 WindowHost::WindowHost(Runtime& runtime, WindowId id, QtTextSystem& text, const WindowOp& settings)
-    : runtime_(runtime), id_(id), store_(this), current_(text), previous_(text) {
+    : runtime_(runtime), id_(id), store_(this), current_(text), previous_(text), accessibility_(*this) {
+  hosts()[id_] = this;
   kind_ = choose_renderer([] { return gpu_available(); });
   if (kind_ == RendererKind::Gpu) {
     setSurfaceType(QSurface::OpenGLSurface);
@@ -122,7 +130,7 @@ WindowHost::WindowHost(Runtime& runtime, WindowId id, QtTextSystem& text, const 
   });
 }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() { hosts().erase(id_); }
 
 Size WindowHost::logical_size() const {
   return Size{static_cast<float>(width()) / scale_, static_cast<float>(height()) / scale_};
@@ -375,7 +383,32 @@ void WindowHost::keyReleaseEvent(QKeyEvent* e) {
   runtime_.on_event(id_, make_event(keyboard::KeyReleased{key_of(e), modifiers_of(e->modifiers())}));
 }
 
-void WindowHost::focusInEvent(QFocusEvent*) { runtime_.on_event(id_, make_event(window::Focused{})); }
-void WindowHost::focusOutEvent(QFocusEvent*) { runtime_.on_event(id_, make_event(window::Unfocused{})); }
+void WindowHost::focusInEvent(QFocusEvent*) {
+  accessibility_.set_window_focused(true);
+  runtime_.on_event(id_, make_event(window::Focused{}));
+}
+void WindowHost::focusOutEvent(QFocusEvent*) {
+  accessibility_.set_window_focused(false);
+  runtime_.on_event(id_, make_event(window::Unfocused{}));
+}
+
+A11yTreeBuilder::Deliver accessibility_delivery(WindowId window) {
+  return [window](const a11y::TreeUpdate& update) {
+    auto it = hosts().find(window);
+    if (it != hosts().end()) it->second->accessibility().update(update);
+  };
+}
+
+float accessibility_dpi_scale(WindowId window) {
+  auto it = hosts().find(window);
+  if (it == hosts().end()) return 1.f;
+  const QScreen* screen = it->second->screen();
+  const qreal dpi = screen != nullptr ? screen->logicalDotsPerInch() * it->second->devicePixelRatio() : 0;
+  return dpi > 0 ? static_cast<float>(dpi / 96.0) : 1.f;
+}
+
+void request_redraw_of_all_windows() {
+  for (auto& [id, host] : hosts()) host->requestUpdate();
+}
 
 }  // namespace tarvik::ui::qt

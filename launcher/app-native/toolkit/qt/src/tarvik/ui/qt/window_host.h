@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tarvik/ui/display_list.h"
+#include "tarvik/ui/qt/accessibility_bridge.h"
 #include "tarvik/ui/qt/gpu.h"
 #include "tarvik/ui/qt/raster.h"
 #include "tarvik/ui/task.h"
@@ -40,6 +41,7 @@ class WindowHost final : public QWindow {
   Screenshot capture();
   // The renderer chosen when the window was made (see gpu.h).
   RendererKind renderer_kind() const { return kind_; }
+  AccessibilityBridge& accessibility() { return accessibility_; }
   void apply_interaction();
 
  protected:
@@ -73,6 +75,7 @@ class WindowHost final : public QWindow {
   RendererKind kind_ = RendererKind::Software;
   std::unique_ptr<GpuRenderer> gpu_;
   bool gpu_failed_ = false;
+  AccessibilityBridge accessibility_;
   UserInterface ui_;
   Theme theme_;
   float scale_ = 1;
@@ -82,5 +85,11 @@ class WindowHost final : public QWindow {
   QTimer at_timer_;
   std::optional<Instant> at_;
 };
+
+// What a window's accessibility root (A11yRoot) needs of the window: delivery of tree
+// updates to its bridge, and its dots per inch divided by 96.
+A11yTreeBuilder::Deliver accessibility_delivery(WindowId window);
+float accessibility_dpi_scale(WindowId window);
+void request_redraw_of_all_windows();
 
 }  // namespace tarvik::ui::qt
