@@ -35,6 +35,7 @@ a11y::TreeUpdate window_heading_button() {
 
 TEST(AccessibilityBridge, ServesRolesNamesAndChildrenAndQueuesAPressOnce) {
   ensure_gui_application();
+  install_accessibility(nullptr);
   int wakes = 0;
   a11y::requests().set_waker([&wakes] { ++wakes; });
   a11y::requests().take_all();
@@ -89,6 +90,7 @@ TEST(AccessibilityBridge, ServesRolesNamesAndChildrenAndQueuesAPressOnce) {
 
 TEST(AccessibilityBridge, ASetValueOnATextInputQueuesItsText) {
   ensure_gui_application();
+  install_accessibility(nullptr);
   a11y::requests().take_all();
   QWindow window;
   AccessibilityBridge bridge(window);
@@ -105,6 +107,7 @@ TEST(AccessibilityBridge, ASetValueOnATextInputQueuesItsText) {
   label.value = "Search";
   u.nodes = {{1, root}, {20, input}, {24, label}};
   bridge.update(u);
+  ASSERT_NE(bridge.root(), nullptr);
   QAccessibleInterface* field = bridge.root()->child(0);
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->role(), QAccessible::EditableText);

@@ -334,14 +334,13 @@ void AccessibilityBridge::set_window_focused(bool focused) {
   }
 }
 
-void install_accessibility(std::function<void()> on_active, std::function<void()> wake) {
+void install_accessibility(std::function<void()> on_active) {
   static std::once_flag once;
   std::call_once(once, [&] {
     QAccessible::installFactory(factory);
     static ActivationObserver observer(std::move(on_active));
     QAccessible::installActivationObserver(&observer);
     if (QAccessible::isActive()) observer.accessibilityActiveChanged(true);
-    a11y::requests().set_waker(std::move(wake));
   });
 }
 

@@ -49,10 +49,10 @@ class AccessibilityBridge {
   bool window_focused_ = false;
 };
 
-// Once per process (needs a QGuiApplication): the interface factory for windows with a
-// bridge, the activation observer (an active client sets `screen_reader_active`
-// and calls `on_active`), and the request queue's waker (`wake`, called on the
-// pushing thread; it should ask the windows for a redraw).
-void install_accessibility(std::function<void()> on_active, std::function<void()> wake);
+// Once per process (needs a QGuiApplication; later calls do nothing): the interface
+// factory for windows with a bridge, and the activation observer (an active client
+// sets `screen_reader_active` and calls `on_active`). The request queue's waker is
+// set apart, with `a11y::requests().set_waker`.
+void install_accessibility(std::function<void()> on_active);
 
 }  // namespace tarvik::ui::qt

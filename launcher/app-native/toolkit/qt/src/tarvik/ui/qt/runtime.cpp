@@ -16,8 +16,9 @@ Runtime::Runtime(Program& program, Clock& clock) : program_(program), clock_(clo
   runner_ = std::make_unique<TaskRunner>(clock_, *this);
   subscriptions_ = std::make_unique<SubscriptionTracker>(clock_, [this] { wake(); });
   // Accessibility: an active client and queued client requests both ask for a redraw.
-  install_accessibility([] { request_redraw_of_all_windows(); },
-                        [] { QMetaObject::invokeMethod(qApp, [] { request_redraw_of_all_windows(); }, Qt::QueuedConnection); });
+  install_accessibility([] { request_redraw_of_all_windows(); });
+  a11y::requests().set_waker(
+      [] { QMetaObject::invokeMethod(qApp, [] { request_redraw_of_all_windows(); }, Qt::QueuedConnection); });
   deadline_.setSingleShot(true);
   connect(&deadline_, &QTimer::timeout, this, [this] { pump(); });
 }
