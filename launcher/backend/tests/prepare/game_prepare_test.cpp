@@ -183,6 +183,44 @@ TEST(JavaRuntime, ChoiceDecidesWhetherTheRuntimeServiceIsAsked) {
   EXPECT_EQ(r.error().message, kJavaUnavailable);
 }
 
+TEST(JavaRuntime, LegacyComponentAndManifestSize) {
+  PrepFixture fx;
+  fx.default_runtime();
+  fx.publish();
+  // The legacy pick: the first key in byte order whose first entry names release 25.
+  Json manifest = fx.serve("meta.example.test", "/runtime/manifest.json",
+                           to_compact(Json{{"files", fx.runtime_files}}));
+  auto entry = [&](const char* name) {
+    return Json::array({Json{{"manifest", manifest}, {"version", {{"name", name}}}}});
+  };
+  fx.server.serve(kRuntimeIndexPath,
+                  to_compact(Json{{"linux",
+                                   {{"a-plus", entry("25+36")},
+                                    {"b-long", entry("250")},
+                                    {"c-right", entry("25.0.1")},
+                                    {"d-also", entry("25")}}}}));
+  auto ctx = fx.context();
+  // The runtime's release file says 17, so the final check refuses it; the folder shows the pick.
+  auto legacy = prepare_java_runtime(*ctx, fx.home(), Json{{"id", "1.8.9"}}, true, {JavaChoice::Kind::Bundled, {}});
+  ASSERT_FALSE(legacy.ok());
+  EXPECT_EQ(legacy.error().status, 503);
+  EXPECT_TRUE(fs::exists(fx.home() / "runtimes" / "c-right" / "bin" / "java"));
+  EXPECT_FALSE(fs::exists(fx.home() / "runtimes" / "a-plus"));
+
+  // At most 25,000 manifest entries.
+  Json files = Json::object();
+  for (int i = 0; i <= 25000; ++i) files["d" + std::to_string(i)] = Json{{"type", "directory"}};
+  Json big = fx.serve("meta.example.test", "/runtime/big.json", to_compact(Json{{"files", files}}));
+  fx.server.serve(kRuntimeIndexPath, to_compact(Json{{"linux", {{"java-runtime-gamma",
+                                                                   Json::array({Json{{"manifest", big}}})}}}}));
+  fx.clock.set_wall(std::chrono::system_clock::now() + std::chrono::hours(25));  // the index is asked again
+  Json v17{{"id", fx.game}, {"javaVersion", {{"component", "java-runtime-gamma"}, {"majorVersion", 17}}}};
+  auto r = prepare_java_runtime(*ctx, fx.home(), v17, false, {JavaChoice::Kind::Bundled, {}});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().status, 422);
+  EXPECT_FALSE(fs::exists(fx.home() / "runtimes" / "java-runtime-gamma" / "d0"));
+}
+
 TEST(JavaRuntime, ReadsTheProfileChoice) {
   EXPECT_EQ(read_java_choice(Json::object()).kind, JavaChoice::Kind::Auto);
   EXPECT_EQ(read_java_choice(Json{{"java", {{"mode", "bundled"}}}}).kind, JavaChoice::Kind::Bundled);
