@@ -322,6 +322,49 @@ TEST(VersionJson, WorldVersionRange) {
   EXPECT_EQ(read_version_json(dir / "missing.jar").error().status, 500);
 }
 
+TEST(Libraries, OneArchivePerKeyLoaderFirstNativesByClassifier) {
+  PrepFixture fx;
+  fx.publish();
+  auto ctx = fx.context();
+  auto artifact = [&](const std::string& path, const std::string& bytes) {
+    Json a = fx.serve("libraries.example.test", "/" + path, bytes);
+    a["path"] = path;
+    return a;
+  };
+  const std::string natives_zip = make_zip({{"libx.so", "x64 native"}});
+  Json loader = Json{{"libraries", Json::array({Json{{"name", "org.x:core:2.0"},
+                                                     {"downloads", {{"artifact", artifact("org/x/core/2.0/core-2.0.jar", "v2")}}}}})}};
+  Json version = Json{
+      {"libraries",
+       Json::array({
+           Json{{"name", "org.x:core:1.0"},  // same key, older version: left out
+                {"downloads", {{"artifact", artifact("org/x/core/1.0/core-1.0.jar", "v1")}}}},
+           Json{{"name", "org.x:both:1.0"},
+                {"natives", {{"linux", "natives-linux-${arch}"}}},
+                {"downloads",
+                 {{"artifact", artifact("org/x/both/1.0/both-1.0.jar", "both")},
+                  {"classifiers",
+                   {{"natives-linux-64", artifact("org/x/both/1.0/both-1.0-natives-linux-64.jar", natives_zip)}}}}}},
+           Json{{"name", "org.x:other:1.0"}, {"natives", "not an object"},
+                {"downloads", {{"artifact", artifact("org/x/other/1.0/other-1.0.jar", "other")}}}},
+       })}};
+  fs::create_directories(fx.natives());
+  auto cp = prepare_libraries(*ctx, RuleFacts{}, fx.gamedata() / "libraries", {version, loader}, fx.natives());
+  ASSERT_TRUE(cp.ok()) << cp.error().message;
+  const fs::path libs = fx.gamedata() / "libraries";
+  EXPECT_EQ(*cp, (std::vector<fs::path>{libs / "org/x/core/2.0/core-2.0.jar", libs / "org/x/both/1.0/both-1.0.jar",
+                                        libs / "org/x/other/1.0/other-1.0.jar"}));
+  EXPECT_FALSE(fs::exists(libs / "org/x/core/1.0"));
+  EXPECT_EQ(testing::read_file(fx.natives() / "libx.so"), "x64 native");
+
+  for (const Json& bad : {Json{{"libraries", Json::object()}}, Json{{"libraries", Json::array({Json{{"name", 5}}})}},
+                          Json{{"libraries", Json::array({Json{{"name", "a:b"}}})}}}) {
+    auto r = prepare_libraries(*ctx, RuleFacts{}, libs, {bad, loader}, fx.natives());
+    ASSERT_FALSE(r.ok()) << bad.dump();
+    EXPECT_EQ(r.error().status, 422);
+  }
+}
+
 TEST(Natives, UnpacksOnlySafePlainFiles) {
   testing::TempDir dir;
   auto unpack = [&](const std::string& zip) {
