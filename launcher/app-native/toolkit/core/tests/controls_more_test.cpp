@@ -289,3 +289,74 @@ TEST(Canvas, DrawsADashedButtLineAndReusesItsCacheUntilKeyOrSizeChanges) {
 
 }  // namespace
 }  // namespace tarvik::ui
+
+namespace tarvik::ui {
+namespace {
+
+// A box at a fixed place that records the events it saw and may carry a box above it.
+struct BoxOverlay final : Overlay {
+  Rectangle at;
+  std::string name;
+  std::vector<std::string>* log;
+  std::optional<Rectangle> nested;
+  BoxOverlay(Rectangle r, std::string n, std::vector<std::string>* l, std::optional<Rectangle> sub = std::nullopt)
+      : at(r), name(std::move(n)), log(l), nested(sub) {}
+  Node layout(Renderer&, Size) override { return Node(at.size()).move_to(at.position()); }
+  void draw(Renderer& r, const Theme&, const Style&, Layout l, mouse::Cursor) override {
+    r.fill_quad(Quad{l.bounds(), {}, {}}, Color::white());
+    log->push_back("draw " + name);
+  }
+  void update(const Event& e, Layout l, mouse::Cursor c, Renderer&, Clipboard&, Shell& shell) override {
+    if (!e.is<mouse::ButtonPressed>()) return;
+    log->push_back("press " + name);
+    if (c.is_over(l.bounds())) shell.capture_event();
+  }
+  std::unique_ptr<Overlay> overlay(Layout, Renderer&) override {
+    if (!nested) return nullptr;
+    return std::make_unique<BoxOverlay>(*nested, name + "/sub", log);
+  }
+};
+
+struct MenuOwner final : Widget {
+  std::vector<std::string>* log;
+  mouse::Cursor::Kind* seen;
+  MenuOwner(std::vector<std::string>* l, mouse::Cursor::Kind* s) : log(l), seen(s) {}
+  Lengths size() const override { return {Length::fill(), Length::fill()}; }
+  Node layout(Tree&, Renderer&, const Limits& limits) override {
+    return Node(limits.resolve(Length::fill(), Length::fill(), {0, 0}));
+  }
+  std::unique_ptr<Overlay> overlay(Tree&, Layout, Renderer&, Vector) override {
+    return std::make_unique<BoxOverlay>(Rectangle{0, 0, 50, 50}, "menu", log, Rectangle{50, 0, 50, 50});
+  }
+  void update(Tree&, const Event& e, Layout, mouse::Cursor, Renderer&, Clipboard&, Shell&, const Rectangle&) override {
+    if (e.is<mouse::ButtonPressed>()) log->push_back("press base");
+  }
+  void draw(const Tree&, Renderer&, const Theme&, const Style&, Layout, mouse::Cursor cursor,
+            const Rectangle&) const override {
+    *seen = cursor.kind();
+    log->push_back("draw base");
+  }
+};
+
+TEST(Overlays, ANestedOverlayLiesAboveItsParentAndSeesEventsFirst) {
+  Harness h(Size{200, 100});
+  std::vector<std::string> log;
+  mouse::Cursor::Kind seen{};
+  h.view(MenuOwner(&log, &seen));
+  h.move_to({75, 10});  // over the submenu only
+  h.draw();
+  EXPECT_EQ(log, (std::vector<std::string>{"draw base", "draw menu", "draw menu/sub"}));
+  EXPECT_EQ(seen, mouse::Cursor::Kind::Levitating);
+  log.clear();
+  h.press();  // the submenu takes it: neither the menu nor the base see it
+  EXPECT_EQ(log, (std::vector<std::string>{"press menu/sub"}));
+  log.clear();
+  h.move_to({150, 80});
+  h.press();  // outside both: every layer sees it, uppermost first, then the base
+  EXPECT_EQ(log, (std::vector<std::string>{"press menu/sub", "press menu", "press base"}));
+  h.draw();
+  EXPECT_EQ(seen, mouse::Cursor::Kind::Available);
+}
+
+}  // namespace
+}  // namespace tarvik::ui

@@ -78,6 +78,12 @@ class MapOverlay final : public Overlay {
   }
   void operate(Layout l, Renderer& r, Operation& op) override { inner_->operate(l, r, op); }
   bool is_over(Layout l, Renderer& r, Point p) override { return inner_->is_over(l, r, p); }
+  std::unique_ptr<Overlay> overlay(Layout l, Renderer& r) override {
+    auto nested = inner_->overlay(l, r);
+    if (!nested) return nullptr;
+    return std::make_unique<MapOverlay>(std::move(nested), f_);
+  }
+  float index() const override { return inner_->index(); }
 
  private:
   std::unique_ptr<Overlay> inner_;
@@ -122,6 +128,18 @@ class OverlayGroup final : public Overlay {
       if (items_[i]->is_over(l.child(i), r, p)) return true;
     }
     return false;
+  }
+  std::unique_ptr<Overlay> overlay(Layout l, Renderer& r) override {
+    std::vector<std::unique_ptr<Overlay>> nested;
+    for (std::size_t i = 0; i < items_.size() && i < l.child_count(); ++i) {
+      if (auto o = items_[i]->overlay(l.child(i), r)) nested.push_back(std::move(o));
+    }
+    return overlay_group(std::move(nested));
+  }
+  float index() const override {
+    float best = 0;
+    for (const auto& o : items_) best = std::max(best, o->index());
+    return best;
   }
 
  private:

@@ -54,6 +54,10 @@ class Overlay {
   // Whether the pointer at `p` is over the overlay (the content beneath then sees a
   // levitating cursor).
   virtual bool is_over(Layout layout, Renderer& /*renderer*/, Point p) { return layout.bounds().contains(p); }
+  // An overlay of its own, above it (a submenu), laid out against the window too.
+  virtual std::unique_ptr<Overlay> overlay(Layout /*layout*/, Renderer& /*renderer*/) { return nullptr; }
+  // Its stacking index among overlays: higher lies above.
+  virtual float index() const { return 1.f; }
 };
 
 // Several overlays as one; the later ones lie above the earlier ones.
