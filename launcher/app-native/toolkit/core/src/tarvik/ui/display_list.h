@@ -85,6 +85,9 @@ class DisplayList final : public Renderer {
   void fill_path(const Path& path, const Fill& fill) override;
   void stroke_path(const Path& path, const Stroke& stroke) override;
   void draw_primitive(const Rectangle& bounds, std::shared_ptr<Primitive> primitive) override;
+  // Whether the list will be painted by the GPU renderer (set by the window).
+  bool is_gpu() const override { return gpu_; }
+  void set_gpu(bool gpu) { gpu_ = gpu; }
   void start_layer(const Rectangle& clip) override;
   void end_layer() override;
   void start_transformation(const Transformation& t) override;
@@ -115,6 +118,7 @@ class DisplayList final : public Renderer {
   std::vector<Transformation> transforms_;
   std::vector<Transformation> transform_stack_;
   std::vector<Rectangle> clip_stack_;
+  bool gpu_ = false;
 };
 
 // The window areas that differ between two frames: where a command changed, was

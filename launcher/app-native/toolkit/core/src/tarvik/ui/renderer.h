@@ -121,8 +121,10 @@ class Renderer {
   // Vector paths (canvas drawing). Backends without path support draw nothing.
   virtual void fill_path(const Path& /*path*/, const Fill& /*fill*/) {}
   virtual void stroke_path(const Path& /*path*/, const Stroke& /*stroke*/) {}
-  // A custom GPU primitive over `bounds`; only the GPU renderer draws it.
+  // A custom GPU primitive over `bounds`; only the GPU renderer draws it, so widgets
+  // ask `is_gpu()` first and draw something else (a picture) on the software renderer.
   virtual void draw_primitive(const Rectangle& /*bounds*/, std::shared_ptr<Primitive> /*primitive*/) {}
+  virtual bool is_gpu() const { return false; }
 
   // A clip layer: what is drawn until the matching end stays inside `clip`.
   virtual void start_layer(const Rectangle& clip) = 0;

@@ -171,6 +171,7 @@ void WindowHost::draw_frame() {
   if (!isExposed()) return;
   std::swap(current_, previous_);
   current_.clear();
+  current_.set_gpu(kind_ == RendererKind::Gpu && !gpu_failed_);
   ui_.draw(current_, theme_, Style{theme_.palette.text}, cursor());
   if (kind_ == RendererKind::Gpu) {
     // The GPU path draws whole frames: after a swap the back buffer's content is undefined.
