@@ -146,13 +146,15 @@ Result<std::string> prepare_assets(PrepContext& ctx, const fs::path& gamedata, c
   if (!json_nesting_within_limit(*text) || !Json::sax_parse(*text, &reader)) return fail(prep_invalid());
   if (!reader.top_is_object || !reader.objects_is_object) return fail(prep_invalid());
   // By name in byte order; of equal names the last one stands.
-  std::vector<IndexObject>& objects = reader.objects;
-  std::stable_sort(objects.begin(), objects.end(),
-                   [](const IndexObject& a, const IndexObject& b) { return a.name < b.name; });
+  std::vector<const IndexObject*> sorted;
+  sorted.reserve(reader.objects.size());
+  for (const IndexObject& o : reader.objects) sorted.push_back(&o);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const IndexObject* a, const IndexObject* b) { return a->name < b->name; });
   std::vector<const IndexObject*> members;
-  members.reserve(objects.size());
-  for (std::size_t i = 0; i < objects.size(); ++i)
-    if (i + 1 == objects.size() || objects[i + 1].name != objects[i].name) members.push_back(&objects[i]);
+  members.reserve(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (i + 1 == sorted.size() || sorted[i + 1]->name != sorted[i]->name) members.push_back(sorted[i]);
   if (members.size() > kMaxAssetObjects) return fail(prep_invalid());
 
   auto store = gamedata_subdir(gamedata, "assets/objects", true);
