@@ -6,6 +6,7 @@
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
 #include "tarvik/secret.h"
+#include "tarvik/text.h"
 #include "tarvik/testing/temp_dir.h"
 #include "tarvik/url.h"
 
@@ -102,6 +103,23 @@ TEST(Locked, UnwindingMarksTheLockBroken) {
   EXPECT_TRUE(constant_time_equal("abc", "abc"));
   EXPECT_FALSE(constant_time_equal("abc", "abd"));
   EXPECT_FALSE(constant_time_equal("abc", "ab"));
+}
+
+}  // namespace
+}  // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+TEST(Utf8, ValidationAgreesWithTheLossyDecoder) {
+  const std::string cases[] = {"", "plain", "caf\xC3\xA9", "\xF0\x9F\x98\x80", "\xC3", "\xC0\xAF", "\xED\xA0\x80",
+                               "\xF4\x90\x80\x80", "a\xFF" "b", "\xE2\x82"};
+  for (const auto& c : cases) {
+    bool valid = true;
+    (void)utf8_decode_lossy(c, &valid);
+    EXPECT_EQ(is_valid_utf8(c), valid) << c;
+  }
+  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
 }  // namespace

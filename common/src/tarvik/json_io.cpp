@@ -9,13 +9,8 @@ std::optional<J> parse_with_limits(std::string_view text, JsonLimits limits) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     return std::nullopt;
-  bool too_deep = false;
-  typename J::parser_callback_t cb = [&](int depth, typename J::parse_event_t, J&) {
-    if (static_cast<std::size_t>(depth) > limits.max_depth) too_deep = true;
-    return true;
-  };
-  // Depth is only visible through the callback; a quick pre-scan refuses very deep input
-  // before the parser builds anything.
+  // The depth limit is checked by a scan before parsing; the parser itself runs without a
+  // per-value callback, which would make large documents cost far more than their size.
   std::size_t depth = 0;
   bool in_string = false, escaped = false;
   for (char c : text) {
@@ -30,8 +25,8 @@ std::optional<J> parse_with_limits(std::string_view text, JsonLimits limits) {
       if (++depth > limits.max_depth) return std::nullopt;
     } else if ((c == ']' || c == '}') && depth > 0) --depth;
   }
-  J v = J::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/false);
-  if (v.is_discarded() || too_deep) return std::nullopt;
+  J v = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return std::nullopt;
   return v;
 }
 

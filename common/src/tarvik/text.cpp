@@ -73,15 +73,34 @@ std::string utf8_encode(std::u32string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  bool ok = true;
-  (void)utf8_decode_lossy(s, &ok);
-  return ok;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0, min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+    else return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
 }
 
 std::string utf8_lossy(std::string_view s) {
-  bool ok = true;
-  auto cps = utf8_decode_lossy(s, &ok);
-  return ok ? std::string(s) : utf8_encode(cps);
+  if (is_valid_utf8(s)) return std::string(s);
+  return utf8_encode(utf8_decode_lossy(s));
 }
 
 bool is_unicode_whitespace(char32_t c) {
