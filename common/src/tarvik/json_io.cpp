@@ -6,11 +6,20 @@ namespace {
 
 template <class J>
 std::optional<J> parse_with_limits(std::string_view text, JsonLimits limits) {
+  // The parser runs without a per-value callback, which would make large documents cost far
+  // more than their size; the limits are checked by a scan first.
+  if (!json_text_within_limits(text, limits)) return std::nullopt;
+  J v = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+bool json_text_within_limits(std::string_view text, JsonLimits limits) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    return std::nullopt;
-  // The depth limit is checked by a scan before parsing; the parser itself runs without a
-  // per-value callback, which would make large documents cost far more than their size.
+    return false;
   std::size_t depth = 0;
   bool in_string = false, escaped = false;
   for (char c : text) {
@@ -22,15 +31,11 @@ std::optional<J> parse_with_limits(std::string_view text, JsonLimits limits) {
     }
     if (c == '"') in_string = true;
     else if (c == '[' || c == '{') {
-      if (++depth > limits.max_depth) return std::nullopt;
+      if (++depth > limits.max_depth) return false;
     } else if ((c == ']' || c == '}') && depth > 0) --depth;
   }
-  J v = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  return true;
 }
-
-}  // namespace
 
 std::optional<Json> parse_json(std::string_view text, JsonLimits limits) {
   return parse_with_limits<Json>(text, limits);

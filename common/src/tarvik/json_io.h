@@ -22,6 +22,10 @@ struct JsonLimits {
 std::optional<Json> parse_json(std::string_view text, JsonLimits limits = {});
 std::optional<OrderedJson> parse_ordered_json(std::string_view text, JsonLimits limits = {});
 
+// The checks parse_json makes before parsing: no byte-order mark, nesting within the limit.
+// Streaming readers of large documents use it before their own pass.
+bool json_text_within_limits(std::string_view text, JsonLimits limits = {});
+
 // Compact text; malformed UTF-8 inside strings is replaced, never thrown.
 std::string to_compact(const Json& v);
 std::string to_compact(const OrderedJson& v);

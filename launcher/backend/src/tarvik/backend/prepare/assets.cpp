@@ -143,7 +143,7 @@ Result<std::string> prepare_assets(PrepContext& ctx, const fs::path& gamedata, c
   auto text = fetch_entry_text(ctx, *index_entry, *index_path);
   if (!text) return text.failure();
   AssetIndexReader reader;
-  if (!json_nesting_within_limit(*text) || !Json::sax_parse(*text, &reader)) return fail(prep_invalid());
+  if (!json_text_within_limits(*text) || !Json::sax_parse(*text, &reader)) return fail(prep_invalid());
   if (!reader.top_is_object || !reader.objects_is_object) return fail(prep_invalid());
   // By name in byte order; of equal names the last one stands.
   std::vector<const IndexObject*> sorted;

@@ -34,39 +34,7 @@ bool inherits_ok(const Json& loader, std::string_view game_version, bool legacy)
   return legacy && v == std::string(game_version) + "-vanilla";
 }
 
-// The shared JSON reader watches nesting through a per-value callback, and the parser's
-// callback mode walks the enclosing object after every member value: quadratic in the member
-// count, which an asset index of many thousand objects pays in full. Nesting is bounded by
-// json_nesting_within_limit first, so the parse itself needs no callback.
-std::optional<Json> parse_large_json(std::string_view text) {
-  if (!json_nesting_within_limit(text)) return std::nullopt;
-  Json v = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
-}
-
 }  // namespace
-
-bool json_nesting_within_limit(std::string_view text) {
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-    return false;
-  std::size_t depth = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) --depth;
-  }
-  return true;
-}
 
 Result<GameFileSpec> read_game_download(const Json& entry, const fs::path& target) {
   if (!entry.is_object()) return fail(prep_invalid());
@@ -91,7 +59,7 @@ Result<std::string> fetch_entry_text(PrepContext& ctx, const Json& entry, const 
 Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const fs::path& target) {
   auto bytes = fetch_entry_text(ctx, entry, target);
   if (!bytes) return bytes.failure();
-  auto doc = parse_large_json(*bytes);
+  auto doc = parse_json(*bytes);
   if (!doc) return fail(prep_invalid());
   return std::move(*doc);
 }

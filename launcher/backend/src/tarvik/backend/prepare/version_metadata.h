@@ -42,10 +42,6 @@ Result<GameFileSpec> read_game_download(const Json& entry, const std::filesystem
 Result<std::string> fetch_entry_text(PrepContext& ctx, const Json& entry, const std::filesystem::path& target);
 Result<Json> fetch_entry_json(PrepContext& ctx, const Json& entry, const std::filesystem::path& target);
 
-// No byte-order mark and no nesting deeper than 128 levels (the shared reader's limits).
-inline constexpr std::size_t kMaxJsonDepth = 128;
-bool json_nesting_within_limit(std::string_view text);
-
 // "world_version" of "version.json" inside the game client archive, 1 to 2,147,483,647.
 Result<std::uint32_t> read_version_json(const std::filesystem::path& client_jar);
 
