@@ -32,7 +32,25 @@ bool is_hex40(std::string_view s) {
 
 }  // namespace
 
-std::string verified_files_key(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+namespace {
+
+// Whether a path text is already in the form lexically_normal gives (the common case: paths
+// the launcher builds itself), so the cache need not split every path into components.
+bool already_normal(std::string_view p) {
+  if (p.empty() || p == "." || p == "..") return p.empty();
+  if (starts_with(p, "./") || starts_with(p, "../") || ends_with(p, "/.") || ends_with(p, "/.."))
+    return false;
+  return p.find("//") == std::string_view::npos && p.find("/./") == std::string_view::npos &&
+         p.find("/../") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string verified_files_key(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  if (already_normal(text)) return text;
+  return path.lexically_normal().string();
+}
 
 std::string file_time_to_text(FileTimeNanos v) {
   if (v == 0) return "0";
@@ -47,9 +65,12 @@ std::string file_time_to_text(FileTimeNanos v) {
 
 VerifiedFilesCache parse_verified_files(std::string_view text) {
   VerifiedFilesCache cache;
-  for (std::string& line : split(text, '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string_view rest = line;
+  cache.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    std::string_view rest = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     std::string_view fields[3];
     bool ok = true;
     for (auto& f : fields) {
@@ -65,8 +86,8 @@ VerifiedFilesCache parse_verified_files(std::string_view text) {
     auto size = parse_decimal<std::uint64_t>(fields[0], ~std::uint64_t{0});
     auto modified = parse_decimal<FileTimeNanos>(fields[1], ~FileTimeNanos{0});
     if (!size || !modified || !is_hex40(fields[2])) continue;
-    cache.entries[verified_files_key(std::string(rest))] =
-        VerifiedFile{*modified, *size, to_lower_ascii(fields[2])};
+    std::string key = already_normal(rest) ? std::string(rest) : verified_files_key(std::string(rest));
+    cache.entries[std::move(key)] = VerifiedFile{*modified, *size, to_lower_ascii(fields[2])};
   }
   return cache;
 }
