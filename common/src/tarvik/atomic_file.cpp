@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "tarvik/fd_io.h"
 #include "tarvik/random.h"
 #include "tarvik/unique_fd.h"
 
@@ -32,17 +33,7 @@ Result<void, IoError> write_file_atomically(const fs::path& target, std::string_
     ::unlink(tmp.c_str());
     return fail(IoError::from_errno(err));
   };
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return cleanup(errno);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (!write_all(fd.get(), bytes)) return cleanup(errno);
   if (::fsync(fd.get()) != 0) return cleanup(errno);
   fd.reset();
   if (::rename(tmp.c_str(), target.c_str()) != 0) {

@@ -12,6 +12,7 @@
 #include "tarvik/backend/game/service_hosts.h"
 #include "tarvik/clock.h"
 #include "tarvik/digest.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
 
@@ -47,18 +48,6 @@ unsigned hex_value(char c) {
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
-bool write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 http::HttpClient content_client(const ContentDownload& request) {
   http::HttpPolicy policy;

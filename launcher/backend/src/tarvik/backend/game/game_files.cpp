@@ -10,6 +10,7 @@
 
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/digest.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
@@ -53,18 +54,6 @@ bool written_long_enough_ago(const struct stat& st, Clock& clock) {
   return now - written >= kMinAgeForCache;  // a time in the future never qualifies
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 // A temporary file deleted unless it was moved into place.
 class TempFile {

@@ -8,6 +8,7 @@
 
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/digest.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
@@ -43,17 +44,6 @@ int hexval(char c) {
   return -1;
 }
 
-bool write_all(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t w = ::write(fd, s.data(), s.size());
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    s.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "tarvik/backend/game/java_discovery.h"
 #include "tarvik/backend/game/metadata.h"
 #include "tarvik/backend/prepare/version_metadata.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
 
@@ -46,18 +47,6 @@ bool path_has_prefix(const fs::path& path, const fs::path& prefix) {
   return true;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 // A plain copy of a file's content (and permission bits) to a path where nothing exists.
 bool copy_file_content(const fs::path& from, const fs::path& to) {

@@ -9,6 +9,7 @@
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/backend/game/metadata.h"
 #include "tarvik/backend/prepare/zip_archive.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/text.h"
 
 namespace tarvik {
@@ -23,18 +24,6 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
   return s;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 // Writes one entry beside its destination and moves it into place.
 Status unpack_entry(zip_t* zip, std::uint64_t index, std::uint64_t declared, const fs::path& dest) {

@@ -8,6 +8,7 @@
 #include "tarvik/backend/game/game_files.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
 
@@ -25,17 +26,6 @@ constexpr std::string_view kBackendKey = "preferredGraphicsBackend:";
 
 bool is_renderer_value(std::string_view v) { return v == "vulkan" || v == "opengl" || v == "default"; }
 
-bool write_all(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t w = ::write(fd, s.data(), s.size());
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    s.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return true;
-}
 
 Status write_pending(const fs::path& folder, const fs::path& pending, std::string_view value) {
   auto created = create_temp_file_in(folder);

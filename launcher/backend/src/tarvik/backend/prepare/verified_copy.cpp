@@ -11,6 +11,7 @@
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/clock.h"
 #include "tarvik/digest.h"
+#include "tarvik/fd_io.h"
 #include "tarvik/json_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
@@ -53,18 +54,6 @@ std::vector<PlainFile> list_plain_files(const fs::path& folder) {
   return out;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 
 // Writes the text to "<path>.part" and renames it over the path.
 Status replace_document(const fs::path& path, std::string_view text) {
