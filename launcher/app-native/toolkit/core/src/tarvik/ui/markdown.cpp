@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tarvik/text.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/scrollable.h"
 #include "tarvik/ui/widgets/text.h"
@@ -14,23 +15,10 @@ namespace tarvik::ui::markdown {
 
 namespace {
 
+// Invalid code points (NUL, surrogates, beyond U+10FFFF) become U+FFFD.
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  tarvik::utf8_append(out, static_cast<char32_t>(cp));
 }
 
 // The text of an entity such as "&amp;" or "&#233;"; unknown names stay as written.
