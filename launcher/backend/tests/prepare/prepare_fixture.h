@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../game/game_fixture.h"
 #include "tarvik/backend/game/game_files.h"
 #include "tarvik/backend/prepare/java_runtime.h"
 #include "tarvik/digest.h"
@@ -22,19 +23,13 @@
 
 namespace tarvik::prepare_testing {
 
+// The game fixture's hosts, plus the loader and launcher metadata hosts on the same fixture.
 inline GameServiceHosts prep_hosts() {
-  GameServiceHosts h;
-  h.version_metadata = "https://meta.example.test";
+  GameServiceHosts h = game_testing::fixture_hosts();
   h.launcher_metadata = "https://meta.example.test";
   h.fabric_meta = "https://meta.example.test";
   h.ornithe_main = "https://meta.example.test";
   h.ornithe_meta = "https://meta.example.test";
-  h.file_download = "https://resources.example.test";
-  h.assets = "https://resources.example.test";
-  h.libraries = "https://libraries.example.test";
-  h.fabric_maven = "https://libraries.example.test";
-  h.modrinth_api = "https://api.modrinth.test";
-  h.modrinth_cdn = "https://cdn.modrinth.test";
   return h;
 }
 
