@@ -1,5 +1,5 @@
 #pragma once
-// The text system interface: fonts, text specifications, measured paragraphs.
+// The text system interface: fonts, text descriptions, measured paragraphs.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -48,7 +48,7 @@ class QtTextSystem final : public TextSystem {
  private:
   Font default_font_;
   std::string fallback_family_;
-  // Least recently used paragraphs by their specification.
+  // Least recently used paragraphs by their description.
   using Entry = std::pair<std::string, std::shared_ptr<const QtParagraph>>;
   std::list<Entry> order_;
   std::unordered_map<std::string, std::list<Entry>::iterator> cache_;
