@@ -114,22 +114,16 @@ void Button::draw(const Tree& tree, Renderer& renderer, const Theme& theme, cons
 
 // ---- MouseArea
 
-std::vector<Tree> MouseArea::children() const {
-  std::vector<Tree> out;
-  out.emplace_back(content_);
-  return out;
-}
-
 mouse::Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, mouse::Cursor cursor,
                                                 const Rectangle& viewport, Renderer& renderer) const {
-  auto inner = content_.widget().mouse_interaction(tree.children.at(0), layout, cursor, viewport, renderer);
+  auto inner = StatefulWrapper::mouse_interaction(tree, layout, cursor, viewport, renderer);
   if (interaction_ && inner == mouse::Interaction::None && cursor.is_over(layout.bounds())) return *interaction_;
   return inner;
 }
 
 void MouseArea::update(Tree& tree, const Event& event, Layout layout, mouse::Cursor cursor, Renderer& renderer,
                        Clipboard& clipboard, Shell& shell, const Rectangle& viewport) {
-  content_.widget().update(tree.children.at(0), event, layout, cursor, renderer, clipboard, shell, viewport);
+  StatefulWrapper::update(tree, event, layout, cursor, renderer, clipboard, shell, viewport);
   auto& state = tree.state_as<MouseAreaState>();
   const Rectangle bounds = layout.bounds();
 

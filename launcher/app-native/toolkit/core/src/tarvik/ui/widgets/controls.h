@@ -5,6 +5,7 @@
 
 #include "tarvik/ui/widget.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
+#include "tarvik/ui/wrapper.h"
 
 namespace tarvik::ui {
 
@@ -79,9 +80,9 @@ struct MouseAreaState {
 
 // Reports the pointer entering, leaving and pressing over its content, and sets the
 // pointer shape over it.
-class MouseArea final : public Widget {
+class MouseArea final : public StatefulWrapper {
  public:
-  explicit MouseArea(Element content) : content_(std::move(content)) {}
+  explicit MouseArea(Element content) : StatefulWrapper(std::move(content)) {}
   MouseArea&& on_press(Message m) && { on_press_ = std::move(m); return std::move(*this); }
   MouseArea&& on_release(Message m) && { on_release_ = std::move(m); return std::move(*this); }
   MouseArea&& on_right_press(Message m) && { on_right_press_ = std::move(m); return std::move(*this); }
@@ -90,32 +91,14 @@ class MouseArea final : public Widget {
   MouseArea&& on_move(std::function<Message(Point)> f) && { on_move_ = std::move(f); return std::move(*this); }
   MouseArea&& interaction(mouse::Interaction i) && { interaction_ = i; return std::move(*this); }
 
-  Lengths size() const override { return content_.widget().size(); }
-  Lengths size_hint() const override { return content_.widget().size_hint(); }
-  Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override {
-    return content_.widget().layout(tree.children.at(0), renderer, limits);
-  }
   Tag tag() const override { return Tag::of<MouseAreaState>(); }
   State state() const override { return State::make(MouseAreaState{}); }
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) override { tree.diff_children(std::span<Element>(&content_, 1)); }
   mouse::Interaction mouse_interaction(const Tree& tree, Layout layout, mouse::Cursor cursor,
                                        const Rectangle& viewport, Renderer& renderer) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) override {
-    return content_.widget().overlay(tree.children.at(0), layout, renderer, translation);
-  }
-  void operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) override {
-    content_.widget().operate(tree.children.at(0), layout, renderer, operation);
-  }
   void update(Tree& tree, const Event& event, Layout layout, mouse::Cursor cursor, Renderer& renderer,
               Clipboard& clipboard, Shell& shell, const Rectangle& viewport) override;
-  void draw(const Tree& tree, Renderer& renderer, const Theme& theme, const Style& style, Layout layout,
-            mouse::Cursor cursor, const Rectangle& viewport) const override {
-    content_.widget().draw(tree.children.at(0), renderer, theme, style, layout, cursor, viewport);
-  }
 
  private:
-  Element content_;
   std::optional<Message> on_press_, on_release_, on_right_press_, on_enter_, on_exit_;
   std::function<Message(Point)> on_move_;
   std::optional<mouse::Interaction> interaction_;
