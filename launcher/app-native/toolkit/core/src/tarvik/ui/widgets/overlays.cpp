@@ -36,19 +36,19 @@ Rectangle place_tooltip(TooltipPosition position, const Rectangle& a, Point curs
 
 std::vector<Tree> Tooltip::children() const {
   std::vector<Tree> out;
-  out.emplace_back(content_);
+  out.emplace_back(content());
   out.emplace_back(tip_);
   return out;
 }
 
 void Tooltip::diff(Tree& tree) {
-  Element* kids[] = {&content_, &tip_};
+  Element* kids[] = {&content(), &tip_};
   tree.diff_children(std::span<Element* const>(kids, 2));
 }
 
 void Tooltip::update(Tree& tree, const Event& event, Layout layout, mouse::Cursor cursor, Renderer& renderer,
                      Clipboard& clipboard, Shell& shell, const Rectangle& viewport) {
-  content_.widget().update(tree.children.at(0), event, layout, cursor, renderer, clipboard, shell, viewport);
+  StatefulWrapper::update(tree, event, layout, cursor, renderer, clipboard, shell, viewport);
   auto& state = tree.state_as<TooltipState>();
   std::optional<Point> now = cursor.position_over(layout.bounds());
   if (now && !viewport.contains(*now)) now.reset();
@@ -106,7 +106,7 @@ class TooltipOverlay final : public Overlay {
 }  // namespace
 
 std::unique_ptr<Overlay> Tooltip::overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) {
-  auto inner = content_.widget().overlay(tree.children.at(0), layout, renderer, translation);
+  auto inner = StatefulWrapper::overlay(tree, layout, renderer, translation);
   const auto& state = tree.state_as<TooltipState>();
   if (!state.hovered_at) return inner;
   auto tip = std::make_unique<TooltipOverlay>(tip_, tree.children.at(1), layout.bounds().translated(translation),

@@ -7,6 +7,7 @@
 
 #include "tarvik/ui/widget.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
+#include "tarvik/ui/wrapper.h"
 
 namespace tarvik::ui {
 
@@ -21,41 +22,25 @@ struct TooltipState {
 // Shows `tip` beside its content, without delay, while the pointer is over the
 // content. The tip keeps `gap` from the content, has `padding` around it and stays
 // inside the window (`snap_within_viewport`, on by default).
-class Tooltip final : public Widget {
+class Tooltip final : public StatefulWrapper {
  public:
   Tooltip(Element content, Element tip, TooltipPosition position)
-      : content_(std::move(content)), tip_(std::move(tip)), position_(position) {}
+      : StatefulWrapper(std::move(content)), tip_(std::move(tip)), position_(position) {}
   Tooltip&& gap(float g) && { gap_ = g; return std::move(*this); }
   Tooltip&& padding(float p) && { padding_ = p; return std::move(*this); }
   Tooltip&& snap_within_viewport(bool s) && { snap_ = s; return std::move(*this); }
   Tooltip&& style(ContainerStyleFn f) && { style_ = std::move(f); return std::move(*this); }
 
-  Lengths size() const override { return content_.widget().size(); }
-  Lengths size_hint() const override { return content_.widget().size_hint(); }
-  Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override {
-    return content_.widget().layout(tree.children.at(0), renderer, limits);
-  }
   Tag tag() const override { return Tag::of<TooltipState>(); }
   State state() const override { return State::make(TooltipState{}); }
+  // The content's tree is child 0, the tip's child 1.
   std::vector<Tree> children() const override;
   void diff(Tree& tree) override;
-  mouse::Interaction mouse_interaction(const Tree& tree, Layout layout, mouse::Cursor cursor,
-                                       const Rectangle& viewport, Renderer& renderer) const override {
-    return content_.widget().mouse_interaction(tree.children.at(0), layout, cursor, viewport, renderer);
-  }
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) override;
-  void operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) override {
-    content_.widget().operate(tree.children.at(0), layout, renderer, operation);
-  }
   void update(Tree& tree, const Event& event, Layout layout, mouse::Cursor cursor, Renderer& renderer,
               Clipboard& clipboard, Shell& shell, const Rectangle& viewport) override;
-  void draw(const Tree& tree, Renderer& renderer, const Theme& theme, const Style& style, Layout layout,
-            mouse::Cursor cursor, const Rectangle& viewport) const override {
-    content_.widget().draw(tree.children.at(0), renderer, theme, style, layout, cursor, viewport);
-  }
 
  private:
-  Element content_;
   Element tip_;
   TooltipPosition position_;
   float gap_ = 0;
