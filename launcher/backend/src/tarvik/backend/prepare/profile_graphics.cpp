@@ -72,11 +72,10 @@ Result<Json> profile_graphics_route(BackendState& state, std::string_view profil
                                     const std::optional<std::string>& value) {
   auto lock = lock_profiles(state);
   if (!lock) return lock.failure();
-  auto dir = resolve_profile_dir(state.home, profile_id);
+  Json document;
+  auto dir = resolve_profile_dir(state.home, profile_id, &document);
   if (!dir) return dir.failure();
-  auto document = read_small_text_file(*dir / "instance.json");
-  if (!document) return document.failure();
-  auto mc = document->is_object() ? json_text(*document, "mcVersion") : std::nullopt;
+  auto mc = document.is_object() ? json_text(document, "mcVersion") : std::nullopt;
   if (!mc || !supports_renderer_choice(*mc)) {
     if (value) return fail(400, kOpenGlOnly);
     return Json{{"supported", false}, {"value", "opengl"}, {"effective", "opengl"}, {"pending", false}};

@@ -115,12 +115,11 @@ JavaResolution resolve_java_choice(const fs::path& home, std::uint64_t release, 
 Result<Json> profile_java_route(BackendState& state, std::string_view profile_id, const Json* body) {
   auto lock = lock_profiles(state);
   if (!lock) return lock.failure();
-  auto dir = resolve_profile_dir(state.home, profile_id);
+  Json document;
+  auto dir = resolve_profile_dir(state.home, profile_id, &document);
   if (!dir) return dir.failure();
   const fs::path document_path = *dir / "instance.json";
-  auto document = read_small_text_file(document_path);
-  if (!document) return document.failure();
-  auto mc = document->is_object() ? json_text(*document, "mcVersion") : std::nullopt;
+  auto mc = document.is_object() ? json_text(document, "mcVersion") : std::nullopt;
   if (!mc) return fail(500, kProfileFilesUnsafe);
   const std::uint64_t release = required_java_release(*mc);
 
@@ -141,13 +140,13 @@ Result<Json> profile_java_route(BackendState& state, std::string_view profile_id
     } else {
       return fail(400, kInvalidSettings);
     }
-    (*document)["java"] = std::move(java);
-    TARVIK_TRY(write_json_document(document_path, *document));
+    document["java"] = std::move(java);
+    TARVIK_TRY(write_json_document(document_path, document));
   }
 
-  JavaChoice choice = read_java_choice(*document);
+  JavaChoice choice = read_java_choice(document);
   Json stored_path = nullptr;
-  if (auto java = document->find("java"); java != document->end() && java->is_object())
+  if (auto java = document.find("java"); java != document.end() && java->is_object())
     if (auto p = java->find("path"); p != java->end()) stored_path = *p;
   JavaResolution resolved = resolve_java_choice(state.home, release, choice);
   JavaResolution bundled = resolve_java_choice(state.home, release, {JavaChoice::Kind::Bundled, {}});

@@ -114,16 +114,14 @@ Result<Json> duplicate_profile(BackendState& state, std::string_view source_id, 
   if (!lock) return lock.failure();
   auto name = validate_profile_name(new_name);
   if (!name) return name.failure();
-  auto source = resolve_profile_dir(state.home, source_id);
+  Json document;
+  auto source = resolve_profile_dir(state.home, source_id, &document);
   if (!source) return source.failure();
-  auto document = read_small_text_file(*source / "instance.json");
-  if (!document) return document.failure();
-  if (!document->is_object()) return fail(500, kProfileFilesUnsafe);
   auto id = new_profile_id();
   if (!id) return id.failure();
   fs::path target = state.home / "instances" / *id;
   TARVIK_TRY(ensure_dir(target));
-  auto built = build_copy(*source, target, *id, *name, std::move(document).value());
+  auto built = build_copy(*source, target, *id, *name, std::move(document));
   if (!built) {
     // A half-made copy would only be a stray folder without its document: take it away.
     (void)remove_folder_tree(target);

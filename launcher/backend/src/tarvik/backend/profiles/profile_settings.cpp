@@ -60,18 +60,17 @@ Result<Json> save_profile_settings(BackendState& state, std::string_view profile
                                    const Json& body) {
   auto lock = lock_profiles(state);
   if (!lock) return lock.failure();
-  auto dir = resolve_profile_dir(state.home, profile_id);
+  Json document;
+  auto dir = resolve_profile_dir(state.home, profile_id, &document);
   if (!dir) return dir.failure();
-  auto document = read_small_text_file(*dir / "instance.json");
-  if (!document) return document.failure();
   if (action == "settings") {
-    TARVIK_TRY(apply_settings(*document, body));
+    TARVIK_TRY(apply_settings(document, body));
   } else if (action == "rename") {
-    TARVIK_TRY(apply_rename(*document, body));
+    TARVIK_TRY(apply_rename(document, body));
   } else {
     return fail(400, kInvalidProfileSettings);
   }
-  TARVIK_TRY(write_json_document(*dir / "instance.json", *document));
+  TARVIK_TRY(write_json_document(*dir / "instance.json", document));
   return Json{{"saved", std::string(profile_id)}};
 }
 

@@ -53,9 +53,10 @@ Result<Json> read_json_document(const std::filesystem::path& path) {
 }
 
 Result<Json> read_profile_document(const std::filesystem::path& home, std::string_view profile_id) {
-  auto dir = resolve_profile_dir(home, profile_id);
+  Json document;
+  auto dir = resolve_profile_dir(home, profile_id, &document);
   if (!dir) return dir.failure();
-  return read_json_document(*dir / "instance.json");
+  return document;
 }
 
 }  // namespace tarvik
