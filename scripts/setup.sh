@@ -10,7 +10,8 @@ PACKAGES=(
   libpcre2-dev libmd4c-dev libcpp-httplib-dev
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev fonttools python3-brotli
   xvfb xauth libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
-  curl
+  curl aria2 pci.ids
+  clang libclang-rt-14-dev
 )
 
 # The fonts the launcher embeds (npm packages at pinned versions); never fatal.
