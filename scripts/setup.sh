@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Tarvik need.
-# Safe to run again: it only installs what is missing.
+# Installs every Debian package that building, testing and running Tarvik need, then fetches
+# the fonts the launcher embeds. Run it as yourself: when packages are missing and it cannot
+# install them, it prints the one command to run as root, then you run it again.
+# Safe to run again: it only installs and fetches what is missing.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
@@ -14,33 +17,36 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-# The fonts the launcher embeds (npm packages at pinned versions); never fatal.
-"$(dirname "${BASH_SOURCE[0]}")/../launcher/app-native/toolkit/fonts/fetch.sh" || true
-
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm fetches the fonts; a machine that already has an npm of its own keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
 fi
 
-echo "setup: installing ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    SUDO=()
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
     SUDO=(sudo -n)
   else
-    echo "setup: these packages are missing and installing them needs root:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    echo "setup: run this as root, then run this command again as yourself:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
-else
-  SUDO=()
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -q
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The fonts are part of the program: without them there is nothing to build.
+if ! "$root/launcher/app-native/toolkit/fonts/fetch.sh"; then
+  echo "setup: the launcher's fonts could not be fetched with npm (see the error above); check the network or the npm registry setting and run setup again" >&2
+  exit 1
+fi
