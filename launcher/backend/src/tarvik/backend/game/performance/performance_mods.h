@@ -40,6 +40,21 @@ struct ModInstallContext {
   void write_error(std::string_view line) const;
 };
 
+inline constexpr std::uint64_t kMaxPerformanceStateBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxInstalledMembers = 1000;
+inline constexpr std::int64_t kFailedCheckBackoffSeconds = 600;
+
+// The state document "tarvik-performance-mods.json" of a profile, read (at most 1 MiB, JSON) and
+// written whole (pretty, members sorted, replaced in one step).
+Result<Json> read_performance_state(const std::filesystem::path& path);
+Status save_performance_state(const std::filesystem::path& path, const Json& state);
+// A value of "installed" that is not a text or not a valid mod file name.
+bool has_invalid_installed_entry(const Json& installed);
+// Writes config/gnetum.json with the launcher's settings unless it exists.
+Status write_gnetum_config(const std::filesystem::path& profile_folder);
+// The exact bytes written there.
+const std::string& gnetum_config_template();
+
 // The whole phase for one profile folder and game version. A failure is the phase's only error;
 // the caller turns it into a warning line unless the launch was cancelled.
 Status prepare_performance_mods(PrepContext& ctx, const std::filesystem::path& profile_folder,

@@ -1,0 +1,114 @@
+#include "tarvik/backend/game/performance/mods_inventory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tarvik/backend/game/game_paths.h"
+#include "tarvik/backend/version_predicates.h"
+#include "tarvik/platform/storage.h"
+#include "tarvik/text.h"
+
+namespace tarvik::performance {
+
+namespace fs = std::filesystem;
+
+bool is_invalid_mod_file_name(std::string_view name) {
+  return !(is_safe_path_component(name) && name.size() >= 4 && ends_with(name, ".jar") && name.front() != '.');
+}
+
+Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
+  if (!check_storage_target(folder, TargetKind::Folder)) return fail(prep_unreadable());
+  std::vector<ModJarRecord> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return fail(prep_unreadable());
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return fail(prep_unreadable());
+    std::string name = it->path().filename().string();
+    if (!is_valid_utf8(name)) continue;
+    bool disabled = ends_with(name, ".jar.disabled");
+    if (!disabled && !ends_with(name, ".jar")) continue;
+    fs::path path = folder / name;
+    if (!check_storage_target(path, TargetKind::File)) return fail(prep_unreadable());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return fail(prep_unreadable());
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxScannedJarBytes) continue;
+    auto fd = open_no_follow(path, O_RDONLY);
+    if (!fd) return fail(prep_unreadable());
+    std::uint64_t budget = content::kNestedJarBudget;
+    auto records = content::read_mod_jar_records(std::move(fd).value(), name, !disabled, budget);
+    if (!records) continue;
+    for (auto& r : *records) out.push_back(std::move(r));
+    if (out.size() > kMaxModRecords) return fail(prep_invalid());
+  }
+  if (ec) return fail(prep_unreadable());
+  return out;
+}
+
+ModIdSet collect_mod_ids(const std::vector<ModJarRecord>& records, bool enabled_only) {
+  ModIdSet ids;
+  for (const auto& r : records) {
+    if (enabled_only && !r.enabled) continue;
+    if (auto id = json_text(r.metadata, "id")) ids.insert(*id);
+    auto provides = r.metadata.find("provides");
+    if (provides != r.metadata.end() && provides->is_array())
+      for (const auto& p : *provides)
+        if (p.is_string()) ids.insert(p.get<std::string>());
+  }
+  return ids;
+}
+
+bool required_mod_missing(const std::vector<ModJarRecord>& records, std::string_view mod_id) {
+  return !collect_mod_ids(records, true).contains(mod_id);
+}
+
+const ModJarRecord* find_installed_record(const std::vector<ModJarRecord>& records, std::string_view file_name,
+                                          std::string_view mod_id) {
+  for (const auto& r : records)
+    if (r.enabled && r.file_name == file_name && json_text(r.metadata, "id") == mod_id) return &r;
+  return nullptr;
+}
+
+namespace {
+
+// The dependency entry of an enabled record of another file for the id, or nullptr.
+template <class F>
+bool any_other_dependent(const std::vector<ModJarRecord>& records, std::string_view mod_id, std::string_view file_name,
+                         F&& test) {
+  for (const auto& r : records) {
+    if (!r.enabled || r.file_name == file_name) continue;
+    auto depends = r.metadata.find("depends");
+    if (depends == r.metadata.end() || !depends->is_object()) continue;
+    auto entry = depends->find(std::string(mod_id));
+    if (entry != depends->end() && test(*entry)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_needed_by_other_mod(const std::vector<ModJarRecord>& records, std::string_view mod_id,
+                            std::string_view file_name) {
+  return any_other_dependent(records, mod_id, file_name, [](const Json&) { return true; });
+}
+
+bool breaks_installed_dependents(const std::vector<ModJarRecord>& records, std::string_view mod_id,
+                                 std::string_view file_name, const ModJarRecord& record) {
+  std::string version = json_text(record.metadata, "version").value_or("*");
+  return any_other_dependent(records, mod_id, file_name,
+                             [&](const Json& entry) { return !version_predicate_matches(entry, version); });
+}
+
+Status remove_mod_file(const fs::path& folder, std::string_view name) {
+  if (is_invalid_mod_file_name(name)) return fail(prep_invalid());
+  for (const std::string& candidate : {std::string(name), std::string(name) + ".disabled"}) {
+    fs::path path = folder / candidate;
+    if (!check_storage_target(path, TargetKind::File)) return fail(prep_unreadable());
+    if (!entry_exists(path)) continue;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(prep_unreadable());
+  }
+  return {};
+}
+
+}  // namespace tarvik::performance
