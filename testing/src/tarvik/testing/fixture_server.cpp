@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -150,6 +153,7 @@ FixtureResponse FixtureResponse::redirect(int status, std::string location) {
 struct FixtureServer::Impl {
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
+  int listen_fd = -1;  // owned by `server`
   mutable std::mutex mu;
   std::condition_variable released_cv;
   bool released = false;
@@ -244,6 +248,16 @@ FixtureServer::FixtureServer(Options options) : options_(std::move(options)), im
   int threads = options_.threads;
   impl_->server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   impl_->server->set_keep_alive_max_count(options_.keep_alive_max);
+  // Small answers go out at once (no Nagle wait for the client's acknowledgement); accepted
+  // sockets take the option from the listening one. The listening socket is kept to widen
+  // the library's short accept backlog once bound, so a burst of parallel connections is
+  // queued instead of being dropped into the client's connect retry.
+  impl_->server->set_socket_options([impl = impl_.get()](int sock) {
+    int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    impl->listen_fd = sock;
+  });
   // Every method on every path goes to the test's routes (the body is read first).
   auto all = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
   impl_->server->Get(".*", all);
@@ -254,6 +268,8 @@ FixtureServer::FixtureServer(Options options) : options_(std::move(options)), im
   impl_->server->Options(".*", all);
   port_ = impl_->server->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fixture server could not bind");
+  if (impl_->listen_fd < 0 || ::listen(impl_->listen_fd, kListenBacklog) != 0)
+    throw std::runtime_error("fixture server could not widen its backlog");
   impl_->thread = std::thread([impl = impl_.get()] { impl->server->listen_after_bind(); });
   while (!impl_->server->is_running()) std::this_thread::yield();
 }

@@ -68,6 +68,8 @@ using FixtureHandler = std::function<FixtureResponse(const FixtureRequest&)>;
 
 class FixtureServer {
  public:
+  static constexpr int kListenBacklog = 128;
+
   struct Options {
     bool https = true;
     std::vector<std::string> host_names = default_fixture_hosts();
