@@ -31,8 +31,8 @@ class LaunchThroughHost : public ::testing::Test {
     services_.environment = {"PATH=/usr/bin:/bin", "JAVA_TOOL_OPTIONS=-Dleak=1"};
   }
 
-  LaunchPlan plan() {
-    LaunchPlan p;
+  PreparedLaunch plan() {
+    PreparedLaunch p;
     p.profile_folder = dir_ / "profile";
     p.java_executable = jdk_->java();
     p.java_major_version = 17;

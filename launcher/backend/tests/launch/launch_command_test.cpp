@@ -69,8 +69,8 @@ class LaunchCommand : public ::testing::Test {
     };
   }
 
-  LaunchPlan plan() {
-    LaunchPlan p;
+  PreparedLaunch plan() {
+    PreparedLaunch p;
     p.profile_folder = profile_;
     p.java_executable = root_ / "runtime" / "bin" / "java";
     p.java_major_version = 17;
@@ -83,7 +83,7 @@ class LaunchCommand : public ::testing::Test {
     return p;
   }
 
-  Result<GameRun> launch(LaunchPlan p, bool offline = false) {
+  Result<GameRun> launch(PreparedLaunch p, bool offline = false) {
     return write_launch_command(std::move(p), "Steve", kPlayerId, SecretBuffer(offline ? "0" : kToken), offline,
                                 services_);
   }

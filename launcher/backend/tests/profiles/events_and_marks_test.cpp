@@ -115,26 +115,26 @@ TEST(RunningMarks, TakeGameEntry) {
   EXPECT_EQ(take_game_entry(table, "a"), std::nullopt);
 }
 
-TEST(RunningMarks, PreparedLaunchesAreBoundedByAgeAndCount) {
+TEST(RunningMarks, PendingLaunchesAreBoundedByAgeAndCount) {
   FakeClock clock;
-  PreparedLaunchTable table;
-  auto stamp = [&](std::chrono::seconds ago) { return PreparedLaunch{clock.wall_now() - ago, Json::object()}; };
+  PendingLaunchTable table;
+  auto stamp = [&](std::chrono::seconds ago) { return PendingLaunch{clock.wall_now() - ago, Json::object()}; };
   for (int i = 0; i < 32; ++i)
-    ASSERT_TRUE(store_prepared_launch(table, "p" + std::to_string(i), stamp(std::chrono::seconds(100 - i)), clock).ok());
+    ASSERT_TRUE(store_pending_launch(table, "p" + std::to_string(i), stamp(std::chrono::seconds(100 - i)), clock).ok());
 
   // Replacing a profile's own record evicts nobody, even when full.
-  ASSERT_TRUE(store_prepared_launch(table, "p5", PreparedLaunch{clock.wall_now(), Json{{"v", 2}}}, clock).ok());
+  ASSERT_TRUE(store_pending_launch(table, "p5", PendingLaunch{clock.wall_now(), Json{{"v", 2}}}, clock).ok());
   EXPECT_EQ(table.lock()->size(), 32u);
   EXPECT_EQ(table.lock()->at("p5").record, (Json{{"v", 2}}));
   // A 33rd profile evicts the oldest record (p0, stored 100 seconds ago).
-  ASSERT_TRUE(store_prepared_launch(table, "new", stamp(std::chrono::seconds(0)), clock).ok());
+  ASSERT_TRUE(store_pending_launch(table, "new", stamp(std::chrono::seconds(0)), clock).ok());
   EXPECT_EQ(table.lock()->size(), 32u);
   EXPECT_FALSE(table.lock()->count("p0"));
 
   // After 30 minutes of quiet every older record goes, except one stamped in the future.
-  table.lock()->emplace("future", PreparedLaunch{clock.wall_now() + std::chrono::hours(2), Json::object()});
+  table.lock()->emplace("future", PendingLaunch{clock.wall_now() + std::chrono::hours(2), Json::object()});
   clock.advance(std::chrono::seconds(1800));
-  ASSERT_TRUE(store_prepared_launch(table, "fresh", stamp(std::chrono::seconds(0)), clock).ok());
+  ASSERT_TRUE(store_pending_launch(table, "fresh", stamp(std::chrono::seconds(0)), clock).ok());
   auto map = table.lock();
   EXPECT_EQ(map->size(), 2u);
   EXPECT_TRUE(map->count("future"));
@@ -142,13 +142,13 @@ TEST(RunningMarks, PreparedLaunchesAreBoundedByAgeAndCount) {
   map.release();
 
   // 1,799 whole seconds is still young.
-  PreparedLaunchTable young;
-  ASSERT_TRUE(store_prepared_launch(young, "a", PreparedLaunch{clock.wall_now() - std::chrono::milliseconds(1799999), Json()}, clock).ok());
-  ASSERT_TRUE(store_prepared_launch(young, "b", stamp(std::chrono::seconds(0)), clock).ok());
+  PendingLaunchTable young;
+  ASSERT_TRUE(store_pending_launch(young, "a", PendingLaunch{clock.wall_now() - std::chrono::milliseconds(1799999), Json()}, clock).ok());
+  ASSERT_TRUE(store_pending_launch(young, "b", stamp(std::chrono::seconds(0)), clock).ok());
   EXPECT_EQ(young.lock()->size(), 2u);
 
   table.mark_poisoned();
-  auto refused = store_prepared_launch(table, "x", stamp(std::chrono::seconds(0)), clock);
+  auto refused = store_pending_launch(table, "x", stamp(std::chrono::seconds(0)), clock);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), (BackendError{"Game process state is unavailable.", 500}));
 }

@@ -188,7 +188,7 @@ std::optional<std::string> rewrite_option_lines(OptionLineIterator& it) {
   return line;
 }
 
-Result<GameRun> write_launch_command(LaunchPlan plan, std::string_view player_name, std::string_view player_id,
+Result<GameRun> write_launch_command(PreparedLaunch plan, std::string_view player_name, std::string_view player_id,
                                      SecretBuffer access_token, bool offline, const LaunchServices& services) {
   std::string backend_token_copy = find_variable(services.environment, "TARVIK_BACKEND_TOKEN").value_or("");
   std::string pipe_content;  // the game's arguments in argument-file form

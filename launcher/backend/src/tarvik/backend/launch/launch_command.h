@@ -51,7 +51,7 @@ class RunFolder {
 using PlaceholderMap = std::map<std::string, std::string>;
 
 // What the launch run has prepared for the start.
-struct LaunchPlan {
+struct PreparedLaunch {
   std::filesystem::path profile_folder;
   std::filesystem::path java_executable;
   std::uint64_t java_major_version = 0;
@@ -102,7 +102,7 @@ struct GameRun {
 // Writes jvm-args.txt, builds the command, opens the run log and starts the game with its
 // output readers. The game's arguments reach the host through an inherited pipe read as the
 // argument file "@/dev/fd/3", so the access token is neither on disk nor in the process list.
-Result<GameRun> write_launch_command(LaunchPlan plan, std::string_view player_name, std::string_view player_id,
+Result<GameRun> write_launch_command(PreparedLaunch plan, std::string_view player_name, std::string_view player_id,
                                      SecretBuffer access_token, bool offline, const LaunchServices& services);
 
 // Replaces every ${name} by its value (values are not scanned again). An unclosed or unknown

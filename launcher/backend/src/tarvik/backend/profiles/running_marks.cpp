@@ -12,7 +12,7 @@ std::optional<std::shared_ptr<GameEntry>> take_game_entry(GameTableMap& table, s
   return handle;
 }
 
-Status store_prepared_launch(PreparedLaunchTable& table, std::string profile_id, PreparedLaunch launch, Clock& clock) {
+Status store_pending_launch(PendingLaunchTable& table, std::string profile_id, PendingLaunch launch, Clock& clock) {
   auto map = table.lock();
   if (map.poisoned()) return fail(500, kGameStateUnavailable);
   const auto now = clock.wall_now();
@@ -23,7 +23,7 @@ Status store_prepared_launch(PreparedLaunchTable& table, std::string profile_id,
     else
       ++it;
   }
-  if (map->size() >= kMaxPreparedLaunches && !map->count(profile_id)) {
+  if (map->size() >= kMaxPendingLaunches && !map->count(profile_id)) {
     auto oldest = map->begin();
     for (auto it = map->begin(); it != map->end(); ++it)
       if (it->second.stamp < oldest->second.stamp) oldest = it;

@@ -1,6 +1,6 @@
 #pragma once
 // The per-profile marks that game starts leave in shared tables: the running-games table
-// entry, the withheld-events mark of a game started ahead of time, and the prepared-launch
+// entry, the withheld-events mark of a game started ahead of time, and the pending-launch
 // record.
 #include <chrono>
 #include <cstddef>
@@ -27,20 +27,20 @@ std::optional<std::shared_ptr<GameEntry>> take_game_entry(GameTableMap& table, s
 
 // stop_withholding_events (event_queue.h) lets a profile's events through again.
 
-inline constexpr std::size_t kMaxPreparedLaunches = 32;
-inline constexpr std::chrono::seconds kPreparedLaunchLifetime{1800};
+inline constexpr std::size_t kMaxPendingLaunches = 32;
+inline constexpr std::chrono::seconds kPendingLaunchLifetime{1800};
 
 // What a launch prepared for a profile, stamped with the wall time it was stored at.
-struct PreparedLaunch {
+struct PendingLaunch {
   Clock::WallTime stamp;
   Json record;
 };
-using PreparedLaunchTable = Locked<std::unordered_map<std::string, PreparedLaunch>>;
+using PendingLaunchTable = Locked<std::unordered_map<std::string, PendingLaunch>>;
 
 // Stores the record under the profile, first dropping records 30 minutes old or older (a
 // stamp in the future is kept) and, when 32 other profiles still have one, the oldest of them.
 // A broken table lock gives 500 "Game process state is unavailable.".
-Status store_prepared_launch(PreparedLaunchTable& table, std::string profile_id, PreparedLaunch launch,
+Status store_pending_launch(PendingLaunchTable& table, std::string profile_id, PendingLaunch launch,
                              Clock& clock = default_clock());
 
 }  // namespace tarvik
