@@ -72,8 +72,10 @@ std::string cloud_error_text(const Json& reply) {
   }
 }
 
-std::string relative_time_label(std::uint64_t when_ms) {
-  auto since_epoch = default_clock().wall_now().time_since_epoch();
+std::string relative_time_label(std::uint64_t when_ms) { return relative_time_label(when_ms, default_clock()); }
+
+std::string relative_time_label(std::uint64_t when_ms, Clock& clock) {
+  auto since_epoch = clock.wall_now().time_since_epoch();
   if (since_epoch.count() < 0) return translate_to_string("just now");
   auto now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
   std::uint64_t elapsed = now > when_ms ? now - when_ms : 0;
@@ -90,8 +92,10 @@ std::string relative_time_label(std::uint64_t when_ms) {
   return format_placeholders(translate_plural(language, n(months), "{n} month ago|{n} months ago"), {{"n", months}});
 }
 
-std::int32_t local_utc_offset() {
-  std::time_t now = std::chrono::system_clock::to_time_t(default_clock().wall_now());
+std::int32_t local_utc_offset() { return local_utc_offset(default_clock()); }
+
+std::int32_t local_utc_offset(Clock& clock) {
+  std::time_t now = std::chrono::system_clock::to_time_t(clock.wall_now());
   std::tm local{}, utc{};
   if (!localtime_r(&now, &local) || !gmtime_r(&now, &utc)) return 0;
   std::int64_t offset = (day_number(local) - day_number(utc)) * 1440 + (local.tm_hour - utc.tm_hour) * 60 +
