@@ -1,0 +1,24 @@
+#include "app/app.h"
+
+#include "app/settings_doc.h"
+
+namespace tarvik::app {
+
+AppTask App::update(Message message) {
+  notify_prefs = read_notification_prefs(settings, !running_ids.empty());
+  AppTask task = handle(std::move(message));
+  drain_toast_inbox(toasts, notify_prefs);
+  return task;
+}
+
+RunState profile_run_state(const App& app, const std::string& id) {
+  if (app.stopping_ids.contains(id)) return RunState::Stopping;
+  if (app.running_ids.contains(id)) return RunState::Running;
+  if (app.starting_ids.contains(id)) return RunState::Starting;
+  if (app.parked_ids.contains(id)) return RunState::Parked;
+  return RunState::Idle;
+}
+
+Clock::Instant App::now() const { return (clock ? *clock : default_clock()).monotonic_now(); }
+
+}  // namespace tarvik::app

@@ -1,0 +1,195 @@
+#pragma once
+// The state record of the launcher window and its update function. Every event, reply
+// and job result arrives as one `Message`; `App::update` hands it to `App::handle`, which
+// changes the record and returns an `AppTask`. Nothing here waits or touches a window:
+// work that takes time is returned as a task, and calls into other subsystems go through
+// `AppHooks`, which start empty and are set when the window starts.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_task.h"
+#include "app/messages.h"
+#include "app/toasts.h"
+#include "tarvik/clock.h"
+#include "tarvik/json_io.h"
+#include "tarvik/ui/event.h"
+
+namespace tarvik::app {
+
+inline constexpr const char* kLauncherVersion = "1.0.0";
+
+// One profile of the profile list, as GET /instances gives it.
+struct ProfileEntry {
+  std::string id;
+  std::string name;
+  std::string game_version;
+  std::string loader;
+  Json raw;  // the whole entry, for the views that read more of it
+};
+
+struct AccountEntry {
+  std::string uuid;
+  std::string name;
+  std::string type;
+  bool active = false;
+  friend bool operator==(const AccountEntry&, const AccountEntry&) = default;
+};
+
+struct AccountsRecord {
+  std::vector<AccountEntry> list;
+  bool loaded = false;
+};
+
+// The progress card of the profile being started.
+struct LaunchProgress {
+  enum class Stage : std::uint8_t { None, Phase, Download };
+  Stage stage = Stage::None;
+  std::uint64_t downloaded_mb = 0;
+  std::uint64_t total_mb = 0;
+  std::string profile_id;
+  std::string profile_name;
+  std::string status;
+  std::optional<std::string> error;
+  float fraction = 0;
+  bool finished = false;
+};
+
+// One game process of the running-games reply.
+struct GameProcess {
+  std::string profile_id;
+  std::uint64_t pid = 0;
+  friend bool operator==(const GameProcess&, const GameProcess&) = default;
+};
+
+// One item of the profile page's update list.
+struct UpdateEntry {
+  std::string id;
+  std::string kind;  // "mod", "resourcepack", ...
+  std::string name;
+  std::string version;
+  bool held = false;
+  Json choices;
+};
+
+struct UpdateAllState {
+  std::string profile_id;
+  std::string profile_name;
+  std::vector<UpdateEntry> entries;
+  std::optional<std::string> selected;
+};
+
+// One installed content item of the open profile page.
+struct ContentItem {
+  std::string file;
+  std::string name;
+};
+
+// The content view of the open profile page; its caches outlive a reset.
+struct ContentView {
+  std::array<Json, 3> caches;
+  std::uint64_t generation = 0;
+  std::vector<ContentItem> items;
+  std::string search;
+};
+
+struct ProfilePage {
+  std::string profile_id;
+  std::string name;
+  std::string game_version;
+  std::string loader;
+  std::optional<std::string> folder;
+  std::uint8_t content_kind = 0;  // 0 mods, 1 resource packs, 2 shaders, 3 data packs
+  ContentView content;
+  std::vector<UpdateEntry> update_choices;
+};
+
+struct SetupWizard {
+  std::uint32_t step = 0;
+  std::size_t profiles_at_start = 0;
+};
+
+struct DoctorPanel {
+  std::string profile_id;
+  std::string diagnosis_id;
+  std::string repair_label;
+  bool busy = false;
+};
+
+struct App;
+
+// Calls into subsystems that live elsewhere (error reports, sounds, theme, appearance,
+// language, setup resume, game session events). Each starts as a no-op.
+struct AppHooks {
+  std::function<void(const Json& settings)> toggle_error_reports;
+  std::function<void(const Json& settings)> apply_sound_settings;
+  std::function<void(std::optional<std::string> mode)> set_motion_mode;
+  std::function<void(const Json& ui)> apply_theme;
+  std::function<void(const Json& ui)> apply_appearance;
+  std::function<void(bool on)> set_high_contrast;
+  std::function<void(const Json& ui)> choose_ui_language;
+  std::function<void(const std::string& sound)> play_sound;
+  std::function<void(const std::string& accent)> apply_accent;
+  std::function<AppTask(App&)> setup_resume;
+  std::function<AppTask(App&, const Json& event)> on_session_event;
+};
+
+struct App {
+  // Settings document and its saving.
+  Json settings;  // null until the first settings reply
+  Json settings_pending = Json::object();
+  bool settings_saving = false;
+  bool seen_version_done = false;
+  NotificationPrefs notify_prefs;
+  bool folders_moved = false;  // set at start-up when a data folder was moved
+  std::string launcher_version = kLauncherVersion;
+
+  // Profiles.
+  std::vector<ProfileEntry> profiles;
+  bool profiles_loaded = false;
+  std::optional<std::string> profiles_error;
+  std::size_t selected_profile = 0;
+  std::optional<std::string> select_after_reload;
+  std::optional<std::string> open_after_reload;
+  std::optional<Clock::Instant> selection_changed_at;
+  std::optional<ProfilePage> profile_page;
+  std::optional<UpdateAllState> update_all;
+  Json folders;  // the GET /folders reply
+
+  // Running games.
+  std::set<std::string> running_ids;
+  std::set<std::string> starting_ids;
+  std::set<std::string> parked_ids;
+  std::set<std::string> stopping_ids;
+  std::vector<GameProcess> processes;
+  std::map<std::string, std::uint64_t> game_memory;  // profile id to bytes in use
+  std::optional<LaunchProgress> launch_progress;
+
+  AccountsRecord accounts;
+  std::uint64_t tour_active = 0;
+  std::optional<SetupWizard> setup;
+  std::optional<DoctorPanel> doctor;
+  ToastCentre toasts;
+  ui::WindowId main_window = 0;
+
+  AppHooks hooks;
+  Clock* clock = nullptr;  // the process-wide clock when not set
+
+  Clock::Instant now() const;
+
+  // Handles one message completely: refreshes the notification preferences, runs the
+  // handler, then turns the queued toasts into live ones. Follow-ups re-enter here.
+  AppTask update(Message message);
+  // The handler of the message's tag; messages of other families change nothing.
+  AppTask handle(Message message);
+};
+
+enum class RunState : std::uint8_t { Idle, Stopping, Running, Starting, Parked };
+RunState profile_run_state(const App& app, const std::string& id);
+
+}  // namespace tarvik::app

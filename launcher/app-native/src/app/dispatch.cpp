@@ -1,0 +1,156 @@
+// The one dispatch table: every tag of the catalogue names exactly one handler. The table
+// is built at compile time, and a tag that is missing or named twice stops the build.
+#include <array>
+
+#include "app/handlers.h"
+
+namespace tarvik::app {
+namespace {
+
+struct Entry {
+  AppMsg tag;
+  Handler handler;
+};
+
+constexpr Entry kHandled[] = {
+    {AppMsg::Noop, &handle_nothing},
+    {AppMsg::Ignore, &handle_nothing},
+    {AppMsg::Idle, &handle_nothing},
+    {AppMsg::SettingsLoaded, &handle_settings_loaded},
+    {AppMsg::SetUiSetting, &handle_set_ui_setting},
+    {AppMsg::SetLightTheme, &handle_set_light_theme},
+    {AppMsg::SetDarkTheme, &handle_set_dark_theme},
+    {AppMsg::SetTextSize, &handle_set_text_size},
+    {AppMsg::SetSetting, &handle_set_setting},
+    {AppMsg::PreviewAccent, &handle_preview_accent},
+    {AppMsg::InstancesLoaded, &handle_instances_loaded},
+    {AppMsg::RunningLoaded, &handle_running_loaded},
+    {AppMsg::PlayOrStop, &handle_play_or_stop},
+    {AppMsg::TourPlayFirstProfile, &handle_tour_play_first_profile},
+    {AppMsg::LaunchReply, &handle_launch_reply},
+    {AppMsg::StopReply, &handle_stop_reply},
+    {AppMsg::SessionEvent, &handle_session_event},
+    {AppMsg::StopGame, &handle_stop_game},
+};
+
+// ---- Messages whose handlers come with later work --------------------------------------
+// Until a family's handlers are written, its tags run the empty handler. Writing one means
+// moving its tag from this list into kHandled above.
+constexpr AppMsg kNotYetHandled[] = {
+    AppMsg::Clips, AppMsg::Wardrobe, AppMsg::SocialNotice, AppMsg::Social, AppMsg::OpenMods,
+    AppMsg::ToastTick, AppMsg::PictureLoaded, AppMsg::LoadBackgroundPicture, AppMsg::BackgroundPictureLoaded,
+    AppMsg::FrameTick, AppMsg::PointerMoved, AppMsg::ProcessesChanged, AppMsg::PreviewSkyHour,
+    AppMsg::SetDemoPlaying, AppMsg::MarkFriendOnline, AppMsg::CloseToast, AppMsg::ToastHovered,
+    AppMsg::EscapePressed, AppMsg::Back, AppMsg::Forward, AppMsg::DismissCrashDialog, AppMsg::DragWindow,
+    AppMsg::WindowResized, AppMsg::ServerPopup, AppMsg::WindowCreated, AppMsg::CloseRequested,
+    AppMsg::AnyWindowResized, AppMsg::SetCompanionWindow, AppMsg::SetKeepOnTop, AppMsg::FocusMainWindow,
+    AppMsg::WindowOpened, AppMsg::FocusStep, AppMsg::CycleTextSize, AppMsg::FillDemoFriends,
+    AppMsg::TourCaptureFrame, AppMsg::SettingsSaved, AppMsg::RequestRunning, AppMsg::SystemThemeChanged,
+    AppMsg::DamagedFilesFound, AppMsg::MinimizeWindow, AppMsg::ToggleMaximize, AppMsg::DragResizeWindow,
+    AppMsg::BackOnline, AppMsg::CrashReportEvent, AppMsg::AnswerCrashReport, AppMsg::OpenFeedback,
+    AppMsg::Storage, AppMsg::SettingsSearchChanged, AppMsg::WearTheme, AppMsg::ThemeNameEdited,
+    AppMsg::SaveTheme, AppMsg::DeleteTheme, AppMsg::CopyThemeCode, AppMsg::ExportThemeFile,
+    AppMsg::ThemeFileSaved, AppMsg::OpenThemeFile, AppMsg::ThemeFileOpened, AppMsg::ThemeCodeChanged,
+    AppMsg::ImportThemeCode, AppMsg::BackgroundPicked, AppMsg::FinderOpenSetting, AppMsg::FinderOpenProfile,
+    AppMsg::RevealWidget, AppMsg::FeedbackKindPicked, AppMsg::FeedbackTextEdited,
+    AppMsg::FeedbackOptionToggled, AppMsg::SendFeedback, AppMsg::FeedbackSent, AppMsg::ToggleNotifications,
+    AppMsg::Notifications, AppMsg::Logs, AppMsg::ClearNotifications, AppMsg::ToggleAccountMenu,
+    AppMsg::MenuNavigate, AppMsg::MenuOpenSettings, AppMsg::OpenDataFolder, AppMsg::SignOutPressed,
+    AppMsg::OpenChat, AppMsg::OpenProfileTab, AppMsg::StartNewProfile, AppMsg::ModpackAdd,
+    AppMsg::TextureEditor, AppMsg::Share, AppMsg::Voice, AppMsg::ToggleFriendsPanel, AppMsg::ShareProfile,
+    AppMsg::Cloud, AppMsg::SetProfileCloudLink, AppMsg::ShareCloudProfile, AppMsg::ChangelogLoaded,
+    AppMsg::ChangelogCleared, AppMsg::TesterCheckDone, AppMsg::TesterCheckDue, AppMsg::TesterSignIn,
+    AppMsg::ProfileSettings, AppMsg::SetProfileGroup, AppMsg::GroupClosed, AppMsg::OpenSharedFolder,
+    AppMsg::ServersLoaded, AppMsg::KeyedReplyLoaded, AppMsg::JoinServer, AppMsg::ShowWorlds,
+    AppMsg::WorldsLoaded, AppMsg::OpenWorld, AppMsg::OpenWorldFromProfilePage, AppMsg::OpenSelectedProfile,
+    AppMsg::FairPlayLoaded, AppMsg::ShieldLoaded, AppMsg::LibrarySearchChanged, AppMsg::SetLibrarySort,
+    AppMsg::Hub, AppMsg::DismissNotice, AppMsg::LauncherUpdateEvent, AppMsg::UpdateAction,
+    AppMsg::DamagedInstallNotice, AppMsg::CanaryAccess, AppMsg::GetOtherChannel, AppMsg::OtherLauncherState,
+    AppMsg::ForwardedArgs, AppMsg::CloseMainWindow, AppMsg::HardwareLoaded, AppMsg::FoldersLoaded,
+    AppMsg::PlaytimeLoaded, AppMsg::LoadPlaytime, AppMsg::ShowProfileTab, AppMsg::ProfileWorldsLoaded,
+    AppMsg::OpenProfileFolder, AppMsg::BackUpWorld, AppMsg::DeleteWorld, AppMsg::WorldActionDone,
+    AppMsg::JavaChecked, AppMsg::SetJavaMode, AppMsg::JavaPathChanged, AppMsg::SaveJavaPath,
+    AppMsg::BisectReply, AppMsg::StartBisect, AppMsg::BisectAnswer, AppMsg::StopBisect, AppMsg::BisectAction,
+    AppMsg::MakeShortcut, AppMsg::ShortcutMade, AppMsg::CheckProfile, AppMsg::ProfileChecked,
+    AppMsg::CrashHelpLoaded, AppMsg::ApplyDoctorFix, AppMsg::StartRepair, AppMsg::RepairDone,
+    AppMsg::CheckAgain, AppMsg::PlayAnyway, AppMsg::PlayAnywayReply, AppMsg::CloseDoctor,
+    AppMsg::SetupVersionsWarm, AppMsg::SetupPickVersion, AppMsg::PollVersionWarm, AppMsg::SetupVersionsLoaded,
+    AppMsg::SetupDownloadVersions, AppMsg::SetupDownloadDone, AppMsg::SetupApplyChoices,
+    AppMsg::SetupStepChanged, AppMsg::SetupPickGraphics, AppMsg::SetupOptionToggled,
+    AppMsg::SetupImportScanned, AppMsg::SetupFinishToImport, AppMsg::SetupFinishToPlay, AppMsg::SetupDone,
+    AppMsg::FirstProfileMade, AppMsg::OpenImport, AppMsg::ImportScanned, AppMsg::Import,
+    AppMsg::ImportItemToggled, AppMsg::ImportItemRenamed, AppMsg::ImportOptionToggled,
+    AppMsg::ImportPickFolder, AppMsg::ImportFolderPicked, AppMsg::StartImport, AppMsg::ImportNext,
+    AppMsg::ImportDone, AppMsg::CloseImport, AppMsg::RunSetupAgain, AppMsg::SetupContinue,
+    AppMsg::SetupDoneShowNotes, AppMsg::TourDemoFriendToasts, AppMsg::StatusToast, AppMsg::OpenProfile,
+    AppMsg::ProfilePathLoaded, AppMsg::PacksLoaded, AppMsg::SelectContentFilter, AppMsg::SetBrowseMode,
+    AppMsg::InstallContent, AppMsg::FilesDropped, AppMsg::ContentRestore, AppMsg::Library,
+    AppMsg::ToggleContent, AppMsg::TrashContentFile, AppMsg::ContentFileChanged, AppMsg::PackToggled,
+    AppMsg::ModToggled, AppMsg::OpenNewsPost, AppMsg::OpenProfilePageFolder, AppMsg::AccountsLoaded,
+    AppMsg::SignIn, AppMsg::SignInLater, AppMsg::SetSignedOutPreview, AppMsg::SignInStarted,
+    AppMsg::SignInCallback, AppMsg::SignInFinished, AppMsg::PollSignIn, AppMsg::SignInState,
+    AppMsg::OpenOfflineName, AppMsg::OfflineNameChanged, AppMsg::AddOfflineAccount,
+    AppMsg::OfflineAccountAdded, AppMsg::SelectAccount, AppMsg::RemoveAccount, AppMsg::TourStep,
+    AppMsg::TourShoot, AppMsg::TourScene, AppMsg::TourFrameCaptured, AppMsg::TourStartFrames,
+    AppMsg::TourDemoGroup, AppMsg::TourDemoDeleteDialog, AppMsg::TourOpenFirstProfile,
+    AppMsg::TourCheckFirstProfile, AppMsg::TourProfileSettings, AppMsg::TourDemoInstallShader,
+    AppMsg::TourCheckModrinth, AppMsg::RefreshProfile, AppMsg::TourBreakProfile, AppMsg::TourProfileBroken,
+    AppMsg::TourDemoToasts, AppMsg::EmoteWheel, AppMsg::SkipSetup, AppMsg::NetworkStateChanged,
+    AppMsg::TourDemoLaunchFailure, AppMsg::ApplyWindowScale, AppMsg::SetMarkedIndex, AppMsg::ScrollStats,
+    AppMsg::TourDemoServers, AppMsg::ScrollTo, AppMsg::TourDemoEvents, AppMsg::TourDemoBisect,
+    AppMsg::TourSocialText, AppMsg::Party, AppMsg::TourIdleCheck, AppMsg::TourLook, AppMsg::TourServerPopup,
+    AppMsg::TourGroupClosed, AppMsg::TourDemoGroups, AppMsg::TourSelectProfiles, AppMsg::TourDemoNestedGroups,
+    AppMsg::TourLibraryAction, AppMsg::TourSetupWarm, AppMsg::TourRestoreText, AppMsg::LoadChangelog,
+    AppMsg::TourDemoUpdatesSection, AppMsg::VersionsLoaded, AppMsg::OpenNewProfileDialog,
+    AppMsg::NewProfileNameChanged, AppMsg::NewProfileVersionPicked, AppMsg::CreateProfile,
+    AppMsg::ProfileCreated, AppMsg::CloseNewProfileDialog, AppMsg::RevealProfileFolder,
+    AppMsg::ProfileFolderPath, AppMsg::OpenDeleteDialog, AppMsg::DeleteProfile, AppMsg::CloseDeleteDialog,
+    AppMsg::SetSignInStep, AppMsg::TourDemoCrashDialog, AppMsg::ToggleFinder, AppMsg::GuideStep,
+    AppMsg::StartGuide, AppMsg::FinderQueryChanged, AppMsg::FinderMove, AppMsg::FinderChoose,
+    AppMsg::TourOpenProfileMenu, AppMsg::TypeFinderQuery, AppMsg::TourWearTheme, AppMsg::TourThemeName,
+    AppMsg::TourThemeCode, AppMsg::TourDemoImport, AppMsg::LauncherUpdateStatus, AppMsg::OpenAvatarPicker,
+    AppMsg::SaveAvatar, AppMsg::PickAvatarFile, AppMsg::AvatarSaved, AppMsg::SetProfileMenu,
+    AppMsg::DuplicateProfile, AppMsg::ProfileDuplicated, AppMsg::ShareProfileCode, AppMsg::EditProfile,
+    AppMsg::ProfileDeleted, AppMsg::Navigate, AppMsg::SelectProfile, AppMsg::MarkSelection,
+    AppMsg::NewProfileFromHome, AppMsg::ExpandHomeVersions, AppMsg::LoadProfileDetails,
+    AppMsg::ModUpdatesLoaded, AppMsg::UpdateMods, AppMsg::ModsUpdated, AppMsg::UpdateAll,
+    AppMsg::OpenSettingsSection, AppMsg::CreateVersionProfile, AppMsg::VersionProfileCreated,
+};
+// ----------------------------------------------------------------------------------------
+
+consteval std::array<Handler, kAppMessageCount> make_table() {
+  std::array<Handler, kAppMessageCount> table{};
+  for (const Entry& e : kHandled) {
+    auto& slot = table[static_cast<std::uint32_t>(e.tag)];
+    if (slot != nullptr) throw "a tag is handled twice";
+    slot = e.handler;
+  }
+  for (AppMsg tag : kNotYetHandled) {
+    auto& slot = table[static_cast<std::uint32_t>(tag)];
+    if (slot != nullptr) throw "a tag is handled twice";
+    slot = &handle_nothing;
+  }
+  for (Handler h : table)
+    if (h == nullptr) throw "a tag has no handler";
+  return table;
+}
+
+constexpr std::array<Handler, kAppMessageCount> kTable = make_table();
+
+}  // namespace
+
+AppTask handle_nothing(App&, const Message&) { return {}; }
+
+bool handler_comes_later(AppMsg tag) {
+  for (AppMsg t : kNotYetHandled)
+    if (t == tag) return true;
+  return false;
+}
+
+AppTask App::handle(Message message) {
+  auto tag = message.tag_as<AppMsg>();
+  if (!tag || static_cast<std::uint32_t>(*tag) >= kTable.size()) return {};
+  return kTable[static_cast<std::uint32_t>(*tag)](*this, message);
+}
+
+}  // namespace tarvik::app

@@ -1,0 +1,35 @@
+#pragma once
+// The handlers that the dispatch table names. Each takes the state and the message and
+// returns the task; a message whose payload is not of the expected type changes nothing.
+#include "app/app.h"
+
+namespace tarvik::app {
+
+using Handler = AppTask (*)(App&, const Message&);
+
+// Noop, Ignore, Idle, and every message whose handler is not written yet.
+AppTask handle_nothing(App& app, const Message& message);
+
+// Settings, profile list and running games replies.
+AppTask handle_settings_loaded(App& app, const Message& message);
+AppTask handle_set_ui_setting(App& app, const Message& message);
+AppTask handle_set_light_theme(App& app, const Message& message);
+AppTask handle_set_dark_theme(App& app, const Message& message);
+AppTask handle_set_text_size(App& app, const Message& message);
+AppTask handle_set_setting(App& app, const Message& message);
+AppTask handle_preview_accent(App& app, const Message& message);
+AppTask handle_instances_loaded(App& app, const Message& message);
+AppTask handle_running_loaded(App& app, const Message& message);
+
+// Play, stop and launch replies.
+AppTask handle_play_or_stop(App& app, const Message& message);
+AppTask handle_tour_play_first_profile(App& app, const Message& message);
+AppTask handle_launch_reply(App& app, const Message& message);
+AppTask handle_stop_reply(App& app, const Message& message);
+AppTask handle_session_event(App& app, const Message& message);
+AppTask handle_stop_game(App& app, const Message& message);
+
+// Whether the tag runs the empty handler only until its family is written.
+bool handler_comes_later(AppMsg tag);
+
+}  // namespace tarvik::app

@@ -1,0 +1,69 @@
+#include "app/profile_refresh.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "tarvik/text.h"
+#include "text/formatting.h"
+
+namespace tarvik::app {
+
+AppTask request_instances() { return AppTask::request("GET", "/instances", std::nullopt, AppMsg::InstancesLoaded); }
+
+std::string content_kind_word(std::uint8_t kind) {
+  switch (kind) {
+    case 1: return "resourcepack";
+    case 2: return "shader";
+    case 3: return "datapack";
+    default: return "mod";
+  }
+}
+
+AppTask refresh_open_profile(const App& app) {
+  if (!app.profile_page || !app.profile_page->folder) return {};
+  const ProfilePage& page = *app.profile_page;
+  const std::string id = percent_encode(page.profile_id);
+  AppTask listing = AppTask::job(
+      "list_content", Json{{"folder", *page.folder}, {"kind", content_kind_word(page.content_kind)}},
+      AppMsg::ContentRestore);
+  AppTask packs = AppTask::sequence(
+      {Request{"GET", "/instances/" + id + "/packs", std::nullopt, AppMsg::PacksLoaded, nullptr},
+       Request{"GET", "/instances/" + id + "/live-mods", std::nullopt, AppMsg::PacksLoaded, nullptr}},
+      AppMsg::PacksLoaded);
+  return AppTask::batch({std::move(listing), std::move(packs)});
+}
+
+void reset_content_view(ProfilePage& page) {
+  ContentView fresh;
+  fresh.caches = std::move(page.content.caches);
+  fresh.generation = page.content.generation + 1;
+  page.content = std::move(fresh);
+}
+
+UpdateAllState new_update_all_state(std::string profile_id, std::string profile_name,
+                                    std::vector<UpdateEntry> entries) {
+  auto kind_rank = [](const std::string& kind) { return kind == "mod" ? 0 : kind == "resourcepack" ? 1 : 2; };
+  std::stable_sort(entries.begin(), entries.end(), [&](const UpdateEntry& a, const UpdateEntry& b) {
+    if (kind_rank(a.kind) != kind_rank(b.kind)) return kind_rank(a.kind) < kind_rank(b.kind);
+    if (a.held != b.held) return !a.held;
+    return to_lower_unicode(a.name) < to_lower_unicode(b.name);
+  });
+  UpdateAllState state;
+  state.profile_id = std::move(profile_id);
+  state.profile_name = std::move(profile_name);
+  if (!entries.empty()) state.selected = entries.front().id;
+  state.entries = std::move(entries);
+  return state;
+}
+
+std::optional<std::string> profile_folder_path(const App& app, const std::string& id) {
+  if (!app.folders.is_object()) return std::nullopt;
+  auto data = json_text(app.folders, "data");
+  if (!data || data->empty() || id.size() != 36) return std::nullopt;
+  for (char c : id)
+    if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == '-')) return std::nullopt;
+  return (std::filesystem::path(*data) / "instances" / id).string();
+}
+
+}  // namespace tarvik::app
