@@ -2,6 +2,7 @@
 #include "app/handlers.h"
 #include "app/notices.h"
 #include "app/readers.h"
+#include "app/shared_functions.h"
 #include "i18n/translation.h"
 #include "text/formatting.h"
 
@@ -28,11 +29,7 @@ AppTask handle_play_or_stop(App& app, const Message& message) {
     default: return {};  // a start or stop under way, or a parked game
   }
   std::string name;
-  for (const ProfileEntry& p : app.profiles)
-    if (p.id == *id) {
-      name = p.name;
-      break;
-    }
+  if (auto i = find_profile_index(app.profiles, *id)) name = app.profiles[*i].name;
   app.starting_ids.insert(*id);
   LaunchProgress card;
   card.stage = LaunchProgress::Stage::Phase;

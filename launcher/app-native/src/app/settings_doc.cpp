@@ -24,6 +24,9 @@ std::optional<std::string> ui_text(const Json& settings, std::string_view key) {
 
 AppTask save_settings(App& app) {
   if (app.settings_saving || !app.settings_pending.is_object() || app.settings_pending.empty()) return {};
+  // Before the document has been read the local `ui` map is not the stored one: sending it
+  // would replace every stored key with the few edited here. The edit waits instead.
+  if (!app.settings.is_object()) return {};
   app.settings_saving = true;
   Json body = std::move(app.settings_pending);
   app.settings_pending = Json::object();
@@ -38,8 +41,7 @@ AppTask set_ui_value(App& app, std::string_view key, std::optional<Json> value) 
   Json ui = ui_object(app.settings);
   if (value) ui[std::string(key)] = std::move(*value);
   else ui.erase(std::string(key));
-  if (!app.settings.is_object()) app.settings = Json::object();
-  app.settings["ui"] = ui;
+  if (app.settings.is_object()) app.settings["ui"] = ui;
   if (!app.settings_pending.is_object()) app.settings_pending = Json::object();
   app.settings_pending["ui"] = std::move(ui);
   return save_settings(app);
@@ -52,8 +54,7 @@ AppTask settings_handle(App& app, std::string_view key, Json value) {
     if (!value.is_null()) v = std::move(value);
     return set_ui_value(app, key.substr(kUi.size()), std::move(v));
   }
-  if (!app.settings.is_object()) app.settings = Json::object();
-  app.settings[std::string(key)] = value;
+  if (app.settings.is_object()) app.settings[std::string(key)] = value;
   if (!app.settings_pending.is_object()) app.settings_pending = Json::object();
   app.settings_pending[std::string(key)] = std::move(value);
   return save_settings(app);

@@ -14,7 +14,8 @@ Json ui_object(const Json& settings);
 // A text member of the `ui` object, when it is a text.
 std::optional<std::string> ui_text(const Json& settings, std::string_view key);
 
-// Starts a save when one is due: nothing while one is in flight or nothing is pending.
+// Starts a save when one is due: nothing while one is in flight, nothing is pending, or
+// the document has not been read yet.
 AppTask save_settings(App& app);
 // Sets (or with no value removes) one `ui` key, marks the `ui` map pending and saves.
 AppTask set_ui_value(App& app, std::string_view key, std::optional<Json> value);

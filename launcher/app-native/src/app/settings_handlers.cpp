@@ -7,6 +7,7 @@
 #include "app/profile_refresh.h"
 #include "app/readers.h"
 #include "app/settings_doc.h"
+#include "app/shared_functions.h"
 #include "tarvik/text.h"
 
 namespace tarvik::app {
@@ -142,11 +143,10 @@ AppTask handle_instances_loaded(App& app, const Message& message) {
   if (app.open_after_reload) {
     std::string id = std::move(*app.open_after_reload);
     app.open_after_reload.reset();
-    for (std::size_t i = 0; i < app.profiles.size(); ++i)
-      if (app.profiles[i].id == id) {
-        app.selected_profile = i;
-        return app.update(Message(AppMsg::OpenProfile, std::move(id)));
-      }
+    if (auto i = find_profile_index(app.profiles, id)) {
+      app.selected_profile = *i;
+      return app.update(Message(AppMsg::OpenProfile, std::move(id)));
+    }
   }
   return {};
 }

@@ -112,6 +112,20 @@ TEST_F(handle_spine_settings, two_quick_ui_edits_send_one_put_with_the_whole_ui_
   EXPECT_TRUE(app.settings_pending.empty());
 }
 
+TEST_F(handle_spine_settings, edits_before_the_document_arrives_are_not_sent) {
+  // Sending now would store a ui map of one key over the user's whole map.
+  EXPECT_TRUE(send(Message(AppMsg::SetDarkTheme)).is_none());
+  EXPECT_TRUE(send(Message(AppMsg::SetSetting, TextSetting{"javaPath", "/j"})).is_none());
+  EXPECT_EQ(app.settings_pending["ui"], (Json{{"theme", "dark"}}));
+  EXPECT_TRUE(app.settings.is_null());
+  send(Message(AppMsg::SettingsLoaded, ok_reply({{"ui", {{"launcher.seenVersion", "1.0.0"}, {"size", "s"}}}})));
+  EXPECT_EQ(calls, (std::vector<std::string>{"contrast off", "sound launcher_start"})) << "still the first document";
+  AppTask t = send(Message(AppMsg::SetLightTheme));
+  ASSERT_EQ(t.requests().size(), 1u);
+  EXPECT_EQ((*t.requests()[0]->body)["ui"], (Json{{"launcher.seenVersion", "1.0.0"}, {"size", "s"}, {"theme", "light"}}));
+  EXPECT_EQ((*t.requests()[0]->body)["javaPath"], "/j");
+}
+
 TEST_F(handle_spine_settings, plain_keys_and_set_setting_reach_the_document) {
   load();
   send(Message(AppMsg::SetSetting, TextSetting{"javaPath", "/opt/java"}));
