@@ -3,8 +3,11 @@
 namespace tarvik {
 
 void clear_session_proof_cache(BackendState& state) {
-  auto cache = state.session_proof.lock();
-  if (!cache.poisoned()) cache->reset();
+  state.session_proof_generation.fetch_add(1);
+  // A holder of the lock is making a proof that the generation has already made stale.
+  auto cache = state.session_proof.try_lock();
+  if (!cache || cache->poisoned()) return;
+  (*cache)->reset();
 }
 
 }  // namespace tarvik

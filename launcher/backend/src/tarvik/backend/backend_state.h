@@ -46,6 +46,10 @@ struct SessionProof {
   std::string account;
 };
 
+// The game account store's shared part (account store lock, selection memo, secret store).
+struct AccountStoreShared;
+std::shared_ptr<AccountStoreShared> make_account_store_shared();
+
 struct BackendState {
   // 1. network context: usable, or the error that creating it gave.
   std::shared_ptr<NetworkContext> network;
@@ -76,8 +80,9 @@ struct BackendState {
       std::make_shared<Locked<std::unordered_map<std::string, Json>>>();
   // 8. a shared flag kept by the launch.
   std::shared_ptr<std::atomic<bool>> launch_flag = std::make_shared<std::atomic<bool>>(false);
-  // 9. session proof cache.
+  // 9. session proof cache; its generation advances on every clear, without waiting for the lock.
   Locked<std::optional<SessionProof>> session_proof;
+  std::atomic<std::uint64_t> session_proof_generation{0};
   // 10. server ping state.
   Locked<std::unordered_map<std::string, Json>> server_ping;
   // 11. SHA-256 digest of this run's back-end token.
@@ -88,6 +93,9 @@ struct BackendState {
 
   // The lock of profile files inside this process (the file lock covers other processes).
   PoisonMutex profiles_mutex;
+
+  // The game accounts of `account.json`.
+  std::shared_ptr<AccountStoreShared> accounts = make_account_store_shared();
 };
 
 void clear_session_proof_cache(BackendState& state);

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "tarvik/backend/auth/account_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
@@ -59,6 +60,7 @@ void install_route_handlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Handler sets of the subsystems in this build, one line each.
+    register_account_handlers();
     register_content_handlers();
     register_profile_handlers();
     register_prepare_handlers();
