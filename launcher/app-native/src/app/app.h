@@ -124,15 +124,13 @@ struct DoctorPanel {
 struct App;
 
 // Calls into subsystems that live elsewhere (error reports, sounds, theme, appearance,
-// language, setup resume, game session events). Each starts as a no-op.
+// setup resume, game session events). Each starts as a no-op.
 struct AppHooks {
   std::function<void(const Json& settings)> toggle_error_reports;
   std::function<void(const Json& settings)> apply_sound_settings;
-  std::function<void(std::optional<std::string> mode)> set_motion_mode;
   std::function<void(const Json& ui)> apply_theme;
   std::function<void(const Json& ui)> apply_appearance;
   std::function<void(bool on)> set_high_contrast;
-  std::function<void(const Json& ui)> choose_ui_language;
   std::function<void(const std::string& sound)> play_sound;
   std::function<void(const std::string& accent)> apply_accent;
   std::function<AppTask(App&)> setup_resume;

@@ -8,6 +8,8 @@
 #include "app/readers.h"
 #include "app/settings_doc.h"
 #include "app/shared_functions.h"
+#include "i18n/translation.h"
+#include "motion/motion.h"
 #include "tarvik/text.h"
 
 namespace tarvik::app {
@@ -21,11 +23,12 @@ AppTask handle_settings_loaded(App& app, const Message& message) {
   if (h.toggle_error_reports) h.toggle_error_reports(app.settings);
   if (h.apply_sound_settings) h.apply_sound_settings(app.settings);
   const Json ui = ui_object(app.settings);
-  if (h.set_motion_mode) h.set_motion_mode(json_text(ui, "motion"));
+  const auto motion = json_text(ui, "motion");
+  set_motion_mode(motion ? std::optional<std::string_view>(*motion) : std::nullopt);
   if (h.apply_theme) h.apply_theme(ui);
   if (h.apply_appearance) h.apply_appearance(ui);
   if (h.set_high_contrast) h.set_high_contrast(json_text(ui, "contrast") == "true");
-  if (h.choose_ui_language) h.choose_ui_language(ui);
+  choose_ui_language(&ui);
   std::vector<AppTask> tasks;
   if (first) {
     if (h.play_sound) h.play_sound("launcher_start");

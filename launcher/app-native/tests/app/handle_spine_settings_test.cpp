@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/profile_refresh.h"
+#include "motion/motion.h"
 #include "app/settings_doc.h"
 #include "handle_spine_support.h"
 
@@ -14,9 +15,12 @@ namespace {
 using handle_spine_settings = SpineTest;
 
 TEST_F(handle_spine_settings, fresh_app_fills_settings_profiles_and_running_games) {
-  Json settings{{"ui", {{"maximized", "true"}, {"launcher.seenVersion", "1.0.0"}}}, {"lang", "en"}};
+  reset_motion_for_tests();
+  Json settings{{"ui", {{"maximized", "true"}, {"launcher.seenVersion", "1.0.0"}, {"motion", "off"}}}, {"lang", "en"}};
   AppTask first = send(Message(AppMsg::SettingsLoaded, ok_reply(settings)));
   EXPECT_EQ(app.settings, settings);
+  EXPECT_EQ(motion_setting(), MotionSetting::Off);
+  reset_motion_for_tests();
   EXPECT_EQ(calls, (std::vector<std::string>{"contrast off", "sound launcher_start"}));
   ASSERT_EQ(first.leaves().size(), 1u);
   const ui::WindowOp* op = first.leaves()[0]->toolkit_task().window_op();
