@@ -20,6 +20,9 @@ bool json_text_within_limits(std::string_view text, JsonLimits limits) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     return false;
+  // The parser takes a NUL byte for the end of the input and would ignore whatever follows;
+  // JSON text has no place for a raw NUL (inside strings it is written as \u0000).
+  if (text.find('\0') != std::string_view::npos) return false;
   std::size_t depth = 0;
   bool in_string = false, escaped = false;
   for (char c : text) {

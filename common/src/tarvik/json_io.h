@@ -18,11 +18,12 @@ struct JsonLimits {
 };
 
 // One JSON value, white space allowed after it and nothing else. Nesting deeper than the
-// limit, a leading byte-order mark and malformed UTF-8 are refused.
+// limit, a leading byte-order mark, a NUL byte anywhere and malformed UTF-8 are refused.
 std::optional<Json> parse_json(std::string_view text, JsonLimits limits = {});
 std::optional<OrderedJson> parse_ordered_json(std::string_view text, JsonLimits limits = {});
 
-// The checks parse_json makes before parsing: no byte-order mark, nesting within the limit.
+// The checks parse_json makes before parsing: no byte-order mark, no NUL byte, nesting within
+// the limit.
 // Streaming readers of large documents use it before their own pass.
 bool json_text_within_limits(std::string_view text, JsonLimits limits = {});
 
