@@ -12,6 +12,9 @@
 
 namespace tarvik {
 
+// Stands in for a line that could not be checked for secrets.
+inline constexpr std::string_view kUncheckedLine = "[REDACTED: line could not be checked]";
+
 // Built once per launch; immutable afterwards and shared read-only by the output readers.
 class DiagnosticRedactor {
  public:
@@ -19,7 +22,9 @@ class DiagnosticRedactor {
   DiagnosticRedactor(const DiagnosticRedactor&) = delete;
   DiagnosticRedactor& operator=(const DiagnosticRedactor&) = delete;
 
-  // One output line (any bytes) as the text that may be stored.
+  // One output line (any bytes) as the text that may be stored: escape sequences and control
+  // characters (tab aside) removed, then the secrets and the rules' matches replaced. A line
+  // the rules could not check comes back as kUncheckedLine.
   std::string redact(std::string_view line) const;
 
   // Secrets kept for literal replacement, longest first (for tests).
@@ -31,6 +36,7 @@ class DiagnosticRedactor {
   friend Result<std::shared_ptr<const DiagnosticRedactor>> redact_secrets(std::vector<SecretBuffer> secrets);
 
   std::vector<SecretBuffer> secrets_;
+  std::unique_ptr<Rule> escape_sequence_;
   std::vector<std::unique_ptr<Rule>> rules_;
 };
 
