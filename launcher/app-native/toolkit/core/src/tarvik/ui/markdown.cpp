@@ -59,8 +59,19 @@ std::string attribute(const MD_ATTRIBUTE& a) {
   return out;
 }
 
+// Quotes and lists nest at most this deep; deeper ones give their items to the nearest
+// shallower container, so hostile input cannot make the items (and everything that walks
+// them) arbitrarily deep.
+constexpr int kMaxNesting = 16;
+
+bool is_nesting(MD_BLOCKTYPE type) {
+  return type == MD_BLOCK_QUOTE || type == MD_BLOCK_UL || type == MD_BLOCK_OL;
+}
+
 struct Frame {
   MD_BLOCKTYPE type;
+  int nesting = 0;    // quotes and lists around this block, itself included
+  bool flat = false;  // a quote, list or list entry nested too deep: adds no level of its own
   std::vector<Item> items;  // container blocks
   Text text;                // leaf blocks
   std::string code;         // code blocks
@@ -97,13 +108,16 @@ struct Parser {
   // Text gathered directly in a list entry (a tight list) becomes a paragraph.
   void flush_loose_text(Frame& f) {
     if (f.type == MD_BLOCK_LI && !f.text.empty()) {
-      f.items.push_back(Item{Paragraph{std::move(f.text)}});
+      Item paragraph{Paragraph{std::move(f.text)}};
       f.text.clear();
+      if (f.flat) add_item(std::move(paragraph));
+      else f.items.push_back(std::move(paragraph));
     }
   }
 
   void add_item(Item item) {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      if (it->flat) continue;
       switch (it->type) {
         case MD_BLOCK_DOC:
         case MD_BLOCK_QUOTE:
@@ -122,6 +136,8 @@ struct Parser {
     if (!stack.empty()) flush_loose_text(top());
     Frame f;
     f.type = type;
+    f.nesting = (stack.empty() ? 0 : top().nesting) + (is_nesting(type) ? 1 : 0);
+    f.flat = (is_nesting(type) || type == MD_BLOCK_LI) && f.nesting > kMaxNesting;
     switch (type) {
       case MD_BLOCK_H: f.level = static_cast<int>(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level); break;
       case MD_BLOCK_OL: f.start = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start; break;
@@ -180,6 +196,10 @@ struct Parser {
     if (stack.empty()) return;
     Frame f = std::move(stack.back());
     stack.pop_back();
+    if (f.flat) {
+      flush_loose_text(f);  // its items already went to the nearest shallower container
+      return;
+    }
     switch (type) {
       case MD_BLOCK_DOC: result = std::move(f.items); break;
       case MD_BLOCK_QUOTE: add_item(Item{Quote{std::move(f.items)}}); break;
@@ -459,13 +479,34 @@ struct Viewer {
     return c;
   }
 
-  Element column_of(const std::vector<Item>& items, const Settings& s) const {
+  Element column_of(const std::vector<Item>& items, const Settings& s, int depth) const {
     std::vector<Element> kids;
-    for (std::size_t i = 0; i < items.size(); ++i) kids.push_back(item(items[i], i, s));
+    for (std::size_t i = 0; i < items.size(); ++i) kids.push_back(item(items[i], i, s, depth));
     return Column(std::move(kids)).spacing(s.spacing).width(Length::fill());
   }
 
-  Element list(const List& l, const Settings& s) const {
+  // The items inside a quote or list, and inside the quotes and lists within it, in reading
+  // order and without their containers. Walks with its own stack, however deep they nest.
+  static std::vector<const Item*> flattened(const Item& container) {
+    std::vector<const Item*> out, todo{&container};
+    auto push_reversed = [&todo](const std::vector<Item>& items) {
+      for (auto it = items.rbegin(); it != items.rend(); ++it) todo.push_back(&*it);
+    };
+    while (!todo.empty()) {
+      const Item* it = todo.back();
+      todo.pop_back();
+      if (const auto* q = it->as<Quote>()) {
+        push_reversed(q->items);
+      } else if (const auto* l = it->as<List>()) {
+        for (auto e = l->entries.rbegin(); e != l->entries.rend(); ++e) push_reversed(e->items);
+      } else {
+        out.push_back(it);
+      }
+    }
+    return out;
+  }
+
+  Element list(const List& l, const Settings& s, int depth) const {
     std::vector<Element> rows;
     Settings inner = s;
     inner.spacing = s.spacing * 0.6f;
@@ -479,14 +520,21 @@ struct Viewer {
       } else {
         marker = text("\u2022").size(s.text_size).line_height(1.3f);
       }
-      rows.push_back(row(std::move(marker), column_of(e.items, inner)).spacing(s.spacing).width(Length::fill()));
+      rows.push_back(row(std::move(marker), column_of(e.items, inner, depth + 1)).spacing(s.spacing).width(Length::fill()));
     }
     auto col = Column(std::move(rows)).spacing(s.spacing * 0.75f).width(Length::fill());
     if (!l.start) col = Column(std::move(col).padding(Padding{0, s.spacing, 0, s.spacing}));
     return col;
   }
 
-  Element item(const Item& it, std::size_t index, const Settings& s) const {
+  Element item(const Item& it, std::size_t index, const Settings& s, int depth) const {
+    if (depth >= kMaxNesting && (it.as<Quote>() != nullptr || it.as<List>() != nullptr)) {
+      // Nested too deep to show as nested: the contents as one plain column.
+      std::vector<Element> kids;
+      const auto leaves = flattened(it);
+      for (std::size_t i = 0; i < leaves.size(); ++i) kids.push_back(item(*leaves[i], i, s, depth));
+      return Column(std::move(kids)).spacing(s.spacing).width(Length::fill());
+    }
     if (const auto* h = it.as<Heading>()) {
       const float size = s.heading_sizes[std::clamp(h->level, 1, 6) - 1];
       return container(rich(h->text, size, s)).padding(Padding{index > 0 ? s.text_size / 2 : 0, 0, 0, 0}).width(Length::fill());
@@ -509,12 +557,12 @@ struct Viewer {
                         .horizontal_bar(Scrollbar{bar, bar, 0});
       return container(std::move(scroll)).width(Length::fill()).padding(s.code_size * 0.25f).style(dark_box);
     }
-    if (const auto* l = it.as<List>()) return list(*l, s);
+    if (const auto* l = it.as<List>()) return list(*l, s, depth);
     if (const auto* im = it.as<ImageItem>()) {
       return container(rich(im->alt, s.text_size, s)).padding(s.spacing).width(Length::fill()).style(dark_box);
     }
     if (const auto* q = it.as<Quote>()) {
-      return row(ui::Rule::vertical(4), column_of(q->items, s)).spacing(s.spacing).width(Length::fill()).height(Length::shrink());
+      return row(ui::Rule::vertical(4), column_of(q->items, s, depth + 1)).spacing(s.spacing).width(Length::fill()).height(Length::shrink());
     }
     if (it.as<Rule>() != nullptr) return ui::Rule::horizontal(2);
     if (const auto* t = it.as<Table>()) {
@@ -525,12 +573,12 @@ struct Viewer {
         align.push_back(col.alignment == Align::Center ? Alignment::Center
                         : col.alignment == Align::Right ? Alignment::End
                                                         : Alignment::Start);
-        rows.back().push_back(column_of(col.header, s));
+        rows.back().push_back(column_of(col.header, s, depth + 1));
       }
       for (const auto& r : t->rows) {
         rows.emplace_back();
         for (std::size_t c = 0; c < t->columns.size(); ++c) {
-          if (c < r.size()) rows.back().push_back(column_of(r[c], s));
+          if (c < r.size()) rows.back().push_back(column_of(r[c], s, depth + 1));
           else rows.back().push_back(text("").size(s.text_size));
         }
       }
@@ -548,7 +596,7 @@ struct Viewer {
 }  // namespace
 
 Element view(const std::vector<Item>& items, const Settings& settings, std::function<Message(std::string)> on_link) {
-  return Viewer{std::move(on_link)}.column_of(items, settings);
+  return Viewer{std::move(on_link)}.column_of(items, settings, 0);
 }
 
 }  // namespace tarvik::ui::markdown
