@@ -15,8 +15,10 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One share of DNS answers, TLS sessions and open connections for the whole process, so
-// short-lived worker threads reuse what earlier requests set up.
+// One share of DNS answers for the whole process, guarded by the lock callbacks. Open
+// connections and TLS sessions are not shared: libcurl does not support using one connection
+// cache from concurrent threads, and its shared TLS session cache races in the libcurl this
+// builds against. Each thread's easy handle keeps its own connections and sessions instead.
 class SharedState {
  public:
   static SharedState& get() {
@@ -35,8 +37,6 @@ class SharedState {
     curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedState::unlock);
     curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<SharedState*>(user)->mutex_for(data).lock();
@@ -56,7 +56,8 @@ class SharedState {
 std::mutex g_route_mu;
 std::optional<ConnectionRoute> g_test_route;
 
-// One easy handle per thread, reset before each use; its connections live in the share.
+// One easy handle per thread, reset before each use; a reset keeps the handle's open
+// connections and TLS sessions for the thread's next request.
 struct EasyHandle {
   CURL* handle = nullptr;
   EasyHandle() : handle(curl_easy_init()) {}
