@@ -1,5 +1,7 @@
 #include "app/shared_functions.h"
 
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -51,6 +53,20 @@ Json clone_recipe(const Json& cloud_profile) {
   if (cloud_profile.is_object())
     if (auto it = cloud_profile.find("recipe"); it != cloud_profile.end()) return *it;
   return nullptr;
+}
+
+std::optional<std::string> profile_folder_for_id(std::string_view data_folder, std::string_view id) {
+  if (id.empty() || id.size() > 64) return std::nullopt;
+  for (char c : id)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return std::nullopt;
+  return (std::filesystem::path(data_folder) / "instances" / id).string();
+}
+
+Message finder_entry_message(FinderEntry entry) { return std::move(entry.message); }
+
+FadePicture new_fade_picture(ui::Screenshot pixels, Clock::Instant now) {
+  static std::atomic<std::uint64_t> counter{0};
+  return FadePicture{counter.fetch_add(1, std::memory_order_relaxed) + 1, now, std::move(pixels)};
 }
 
 }  // namespace tarvik::app

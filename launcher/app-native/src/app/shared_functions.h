@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "tarvik/ui/task.h"
 
 namespace tarvik::app {
 
@@ -35,5 +36,25 @@ struct AvatarAccount {
 AvatarAccount avatar_account(const AccountEntry& account);
 // A copy of the record's "recipe" member; null when it has none.
 Json clone_recipe(const Json& cloud_profile);
+
+// <data folder>/instances/<id> for an id of 1 to 64 letters, digits and "-"; none otherwise.
+std::optional<std::string> profile_folder_for_id(std::string_view data_folder, std::string_view id);
+
+// One entry of the command finder and the message choosing it sends.
+struct FinderEntry {
+  std::string title;
+  std::string subtitle;
+  Message message;
+};
+Message finder_entry_message(FinderEntry entry);
+
+// A picture of the window kept for the page cross-fade: a number no other picture of this
+// run has, and when it was taken.
+struct FadePicture {
+  std::uint64_t id = 0;
+  Clock::Instant taken;
+  ui::Screenshot pixels;
+};
+FadePicture new_fade_picture(ui::Screenshot pixels, Clock::Instant now);
 
 }  // namespace tarvik::app

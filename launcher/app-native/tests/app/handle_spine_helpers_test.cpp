@@ -136,6 +136,20 @@ TEST_F(handle_spine_helpers, small_shared_functions) {
   EXPECT_EQ(sibling_path("/opt/tarvik/tarvik", "shared"), "/opt/tarvik/shared");
   EXPECT_FALSE(sibling_path("tarvik", "shared"));
   EXPECT_TRUE(clone_recipe(Json::object()).is_null());
+  EXPECT_EQ(clone_recipe(Json{{"recipe", {{"mods", 3}}}}), (Json{{"mods", 3}}));
+  EXPECT_TRUE(finder_entry_message({"Settings", "Page", Message(AppMsg::Back)}).is(AppMsg::Back));
+  const auto a = new_fade_picture({}, clock.monotonic_now());
+  clock.advance(std::chrono::milliseconds(5));
+  const auto b = new_fade_picture({}, clock.monotonic_now());
+  EXPECT_NE(a.id, b.id);
+  EXPECT_LT(a.taken, b.taken);
+}
+
+TEST_F(handle_spine_helpers, profile_folder_for_id_refuses_ids_that_are_not_plain_names) {
+  EXPECT_EQ(profile_folder_for_id("/d", "My-Pack-2"), "/d/instances/My-Pack-2");
+  const std::string refused[] = {"", std::string(65, 'a'), "..", "a/b", "a_b", "a b", "caf\xC3\xA9"};
+  for (const auto& id : refused) EXPECT_FALSE(profile_folder_for_id("/d", id)) << id;
+  EXPECT_TRUE(profile_folder_for_id("/d", std::string(64, 'a')));
 }
 
 TEST_F(handle_spine_helpers, toasts_follow_the_notification_settings) {
