@@ -25,8 +25,10 @@ AppTask handle_play_or_stop(App& app, const Message& message) {
     case RunState::Running:
       app.stopping_ids.insert(*id);
       return kill_request(*id, AppMsg::StopReply, Json(*id));
-    case RunState::Idle: break;
-    default: return {};  // a start or stop under way, or a parked game
+    case RunState::Stopping:
+    case RunState::Starting: return {};
+    case RunState::Idle:
+    case RunState::Parked: break;  // the back end hands a parked game over on launch
   }
   std::string name;
   if (auto i = find_profile_index(app.profiles, *id)) name = app.profiles[*i].name;

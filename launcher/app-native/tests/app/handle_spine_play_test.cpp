@@ -61,6 +61,12 @@ TEST_F(handle_spine_play, play_follows_the_run_state) {
   EXPECT_EQ(stop.requests()[0]->reply, AppMsg::StopReply);
   EXPECT_TRUE(app.stopping_ids.contains("r"));
 
+  app.parked_ids = {"p"};
+  EXPECT_EQ(describe(send(Message(AppMsg::PlayOrStop, std::string("p")))),
+            (std::vector<std::string>{R"(POST /launch {"instanceId":"p","server":null})"}))
+      << "a parked game is shown by launching it";
+  EXPECT_TRUE(app.starting_ids.contains("p"));
+
   AppTask odd = send(Message(AppMsg::PlayOrStop, std::string("not listed/1")));
   EXPECT_EQ(odd.requests().size(), 1u);
   EXPECT_EQ(app.launch_progress->profile_name, "") << "a profile missing from the list still starts";
