@@ -1,11 +1,6 @@
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "account_fixture.h"
 #include "tarvik/clock.h"
+#include "tarvik/testing/lock_in_other_process.h"
 
 namespace tarvik::testing {
 namespace {
@@ -47,37 +42,23 @@ TEST_F(AccountStoreTest, MissingDocumentListsNothingAndDeleteAllWritesAnEmptySto
 }
 
 TEST_F(AccountStoreTest, LockHeldByAnotherProcessIsBusyAfterTheBudget) {
-  fs::path lock = home() / "config" / "account.json.lock";
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
-    ::flock(fd, LOCK_EX);
-    char c = 'x';
-    (void)!::write(ready[1], &c, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  Json reply;
   FakeClock clock;
   auto start = clock.monotonic_now();
-  Json reply;
   {
+    LockInOtherProcess other(home() / "config" / "account.json.lock");
+    ASSERT_TRUE(other.held());
     ScopedDefaultClock use(clock);
     reply = request("DELETE", "/accounts");
   }
   auto waited = clock.monotonic_now() - start;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
   EXPECT_EQ(status(reply), 503);
   EXPECT_EQ(error(reply), "The saved document is busy.");
   EXPECT_GE(waited, std::chrono::milliseconds(800));
   EXPECT_LT(waited, std::chrono::milliseconds(830));
   EXPECT_FALSE(fs::exists(account_path()));
+  // Once the other process is gone the route works again.
+  EXPECT_EQ(status(request("DELETE", "/accounts")), 200);
 }
 
 TEST_F(AccountStoreTest, UnreadableDocumentsAreRefusedByEveryRouteAndLeftAlone) {
@@ -198,6 +179,9 @@ TEST_F(AccountStoreTest, SelectingAndRemovingAccounts) {
     EXPECT_EQ(error(reply), r.error) << r.id;
   }
   EXPECT_EQ(status(request("POST", "/accounts/active", R"({"uuid":5})")), 400);
+  Json slash = request("DELETE", "/accounts/OFFLINE:" + std::string(kUuidB) + "%2F");
+  EXPECT_EQ(status(slash), 400);
+  EXPECT_EQ(error(slash), "Invalid account identifier");
   EXPECT_EQ(doc()["activeUuid"], kMicrosoftA) << "refusals change nothing";
 
   // Removing another account keeps the active one; removing the active one activates the first left.

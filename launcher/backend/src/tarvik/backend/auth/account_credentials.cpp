@@ -4,6 +4,7 @@
 
 #include "tarvik/backend/documents.h"
 #include "tarvik/base64.h"
+#include "tarvik/json_string.h"
 #include "tarvik/text.h"
 
 namespace tarvik {
@@ -24,35 +25,11 @@ struct WipedText {
     std::string exact;
     exact.reserve(text.size());
     exact.assign(text);
-    return SecretBuffer(std::move(exact));
+    SecretBuffer out(std::move(exact));
+    wipe_string(exact);  // a short text moves by copy and leaves its bytes behind
+    return out;
   }
 };
-
-void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 // A strict reader of the sealed payload. Strings are decoded straight into buffers that are
 // wiped, so no copy of a token is left behind by a general-purpose parser.
