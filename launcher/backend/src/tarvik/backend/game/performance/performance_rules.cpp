@@ -141,9 +141,9 @@ bool ixeris_fits(std::string_view game_version, const ProcessorCount& processors
   return !starts_with(game_version, "1.") && processors() >= 5;
 }
 
-bool priority_boost_fits(std::string_view game_version, const ProcessorCount& processors) {
-  return fits_with_few_processors(game_version, processors);
-}
+// The priority boost mod acts on the Windows scheduler only; on this system it never fits, and
+// the clean-up removes a managed copy that a Windows build placed.
+bool priority_boost_fits(std::string_view, const ProcessorCount&) { return false; }
 
 bool is_mod_unavailable_for_version(std::string_view slug, std::string_view v) {
   if (slug == "krypton") return v == "1.16.2" || v == "1.16.3";
