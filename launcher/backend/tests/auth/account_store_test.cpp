@@ -113,6 +113,14 @@ TEST_F(AccountStoreTest, UnreadableDocumentsAreRefusedByEveryRouteAndLeftAlone) 
   EXPECT_TRUE(fs::is_directory(account_path()));
 }
 
+TEST_F(AccountStoreTest, BrokenAccountStoreLockTouchesNoFile) {
+  fs::remove_all(home() / "config");
+  store().memo.mark_poisoned();
+  EXPECT_EQ(error(request("GET", "/accounts")), "The saved document could not be read.");
+  EXPECT_EQ(status(request("DELETE", "/accounts")), 500);
+  EXPECT_FALSE(fs::exists(home() / "config"));
+}
+
 TEST_F(AccountStoreTest, DocumentOfExactlyTheLimitIsReadOneByteMoreIsRefused) {
   auto padded = [](std::size_t total) {
     const std::string head = R"({"accounts":[],"pad":")";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarvik/backend/backend_state.h"
+#include "tarvik/backend/documents.h"
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
 #include "tarvik/platform/secret_store.h"
@@ -22,7 +23,8 @@ inline constexpr const char* kAccountDocument = "account.json";
 inline constexpr const char* kCredentialScheme = "dpapi-v1";
 inline constexpr const char* kProtectFailed = "Could not protect the account credentials in the system credential store.";
 inline constexpr const char* kChooseAccount = "Choose an account before starting Minecraft.";
-inline constexpr const char* kInvalidAccountId = "Invalid settings or account identifier.";
+// The same sentence answers a malformed account identifier and a document grown too large.
+inline constexpr const char* kInvalidAccountId = kDocumentTooLarge;
 inline constexpr const char* kAccountNotFound = "Account not found.";
 inline constexpr const char* kAmbiguousAccount = "Choose an account by type and UUID.";
 inline constexpr const char* kAccountChanged = "The selected account changed. Start Minecraft again.";
