@@ -215,6 +215,12 @@ TEST_F(AccountStoreTest, StoredActiveKeyIsNormalisedAndOlderBareUuidsStillMatch)
   EXPECT_EQ(request("GET", "/accounts")["data"]["active"], kMicrosoftA);
   EXPECT_EQ(read_active_account_locked(state()).error(), (BackendError{"Account not found.", 404}));
 
+  // A stored key of an unknown type is malformed.
+  doc["activeUuid"] = std::string("GUEST:") + kUuidB;
+  write_doc(doc);
+  EXPECT_EQ(error(request("GET", "/accounts")), "Invalid settings or account identifier.");
+  EXPECT_EQ(status(request("DELETE", "/accounts")), 400);
+
   // An older bare UUID names the one account with that UUID.
   doc["activeUuid"] = kUuidC;
   write_doc(doc);
