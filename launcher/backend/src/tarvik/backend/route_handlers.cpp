@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "tarvik/backend/auth/account_routes.h"
+#include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
@@ -61,6 +62,7 @@ void install_route_handlers() {
   std::call_once(once, [] {
     // Handler sets of the subsystems in this build, one line each.
     register_account_handlers();
+    bundle::register_bundle_handlers();
     register_content_handlers();
     register_profile_handlers();
     register_prepare_handlers();
