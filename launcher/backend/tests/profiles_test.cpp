@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <functional>
 #include <thread>
 
 #include "backend_fixture.h"
@@ -185,6 +186,49 @@ TEST_F(ProfilesTest, ListingOrderFieldsAndModCount) {
   EXPECT_EQ(error(request("GET", "/instances")), "The saved document could not be read.");
 }
 
+TEST_F(ProfilesTest, ListingRefusesLinksAndFilesWhereFoldersBelong) {
+  // What stands in one profile's place, and whether the listing fails or leaves it out.
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir)> arrange;
+    bool listing_fails;
+  } cases[] = {
+      {"profile folder is a link", [&](const fs::path& dir) {
+         fs::rename(dir, dir_ / "elsewhere");
+         fs::create_directory_symlink(dir_ / "elsewhere", dir);
+       }, true},
+      {"mods is a link", [&](const fs::path& dir) { fs::create_directory_symlink(dir_.path(), dir / "mods"); }, true},
+      {"mods is a file", [&](const fs::path& dir) { write_file(dir / "mods", ""); }, true},
+      {"document is a link", [&](const fs::path& dir) {
+         fs::rename(dir / "instance.json", dir_ / "instance.json");
+         fs::create_symlink(dir_ / "instance.json", dir / "instance.json");
+       }, false},
+      {"document is a folder", [&](const fs::path& dir) {
+         fs::remove(dir / "instance.json");
+         fs::create_directories(dir / "instance.json");
+       }, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home() / "instances");
+    fs::remove_all(dir_ / "elsewhere");
+    fs::remove(dir_ / "instance.json");
+    make_profile(id_n(1), Json::object());
+    c.arrange(make_profile(id_n(2), Json::object()));
+    Json reply = request("GET", "/instances");
+    if (c.listing_fails) {
+      EXPECT_EQ(error(reply), "The saved document could not be read.") << c.what;
+    } else {
+      ASSERT_EQ(status(reply), 200) << c.what;
+      ASSERT_EQ(reply["data"]["instances"].size(), 1u) << c.what;
+      EXPECT_EQ(reply["data"]["instances"][0]["id"], id_n(1)) << c.what;
+    }
+  }
+  // A file where the version-change folder would be holds no record: the profile is listed.
+  fs::remove_all(home() / "instances");
+  write_file(make_profile(id_n(3), Json::object()) / "tarvik", "");
+  EXPECT_EQ(request("GET", "/instances")["data"]["instances"].size(), 1u);
+}
+
 TEST_F(ProfilesTest, ListingWithoutInstancesFolderAndRunningMark) {
   EXPECT_EQ(request("GET", "/instances")["data"], (Json{{"instances", Json::array()}}));
   make_profile(id_n(1), Json::object());
@@ -214,7 +258,7 @@ TEST(ProfileListOrder, StableByCreationTimeWithUnusableKeysFirst) {
 
 TEST_F(ProfilesTest, ProfilesLockExcludesThreadsAndBreaksOnUnwind) {
   FakeClock clock;
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   {
     auto first = lock_profiles(*handle_.state);
     ASSERT_TRUE(first.ok());
@@ -228,7 +272,6 @@ TEST_F(ProfilesTest, ProfilesLockExcludesThreadsAndBreaksOnUnwind) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(lock_profiles(*handle_.state).error(), (BackendError{"Profile files could not be accessed safely.", 500}));
-  set_default_clock(nullptr);
 }
 
 TEST_F(ProfilesTest, ProfilesLockFileRules) {

@@ -1,11 +1,15 @@
 #include "tarvik/platform/storage.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace tarvik {
 
@@ -71,6 +75,32 @@ Result<std::string, IoError> read_up_to(int fd, std::size_t limit) {
     out.append(buf, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+Result<std::string, IoError> read_up_to(int fd, std::size_t limit, std::size_t known_size) {
+  std::string out;
+  out.resize(std::min(limit, known_size + 1));
+  std::size_t have = 0;
+  while (have < limit) {
+    if (have == out.size()) out.resize(std::min(limit, out.size() * 2));
+    ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(IoError::from_errno(errno));
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+    if (have == known_size && have < out.size()) break;
+  }
+  out.resize(have);
+  return out;
+}
+
+int open_without_links(int dir_fd, const char* path, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, dir_fd, path, &how, sizeof how));
 }
 
 bool entry_exists(const std::filesystem::path& path) {

@@ -33,9 +33,18 @@ enum class LockOutcome { Locked, Busy, Failed };
 LockOutcome lock_file_exclusive(int fd, Clock::Instant start, Clock& clock,
                                 std::chrono::milliseconds budget = std::chrono::milliseconds(800));
 
+// Opens `path` relative to the folder `dir_fd` without following a link at any component
+// (openat2 with RESOLVE_NO_SYMLINKS): a link anywhere on the way fails with ELOOP. Fails with
+// ENOSYS on kernels without openat2; callers then take their component-by-component path.
+int open_without_links(int dir_fd, const char* path, int flags);
+
 // Reads up to `limit` bytes (EINTR repeated). Reading stops at the limit, so a caller that
 // asks for its size limit plus one byte learns that a file is too large without reading it all.
 Result<std::string, IoError> read_up_to(int fd, std::size_t limit);
+// The same for a regular file whose size is already known (from fstat): one buffer of that
+// size plus one byte, read straight into the result; a read that comes up short exactly at the
+// known size is the end of the file, so an unchanged file takes a single read.
+Result<std::string, IoError> read_up_to(int fd, std::size_t limit, std::size_t known_size);
 
 // Whether the entry exists (lstat).
 bool entry_exists(const std::filesystem::path& path);

@@ -16,6 +16,7 @@
 #include "tarvik/backend/profiles/profile_files.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
+#include "tarvik/backend/profiles/version_recovery.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
 #include "tarvik/unique_fd.h"
@@ -38,31 +39,103 @@ bool is_folder(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Result<std::uint64_t> count_mods(int profile_fd) {
-  int raw = ::openat(profile_fd, "mods", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (raw < 0) {
-    if (errno == ENOENT) return std::uint64_t{0};
-    return fail(document_unreadable());  // a file or a link where the folder belongs
+bool counts_as_mod(std::string_view raw_name) {
+  if (raw_name == "." || raw_name == "..") return false;
+  std::string name = to_lower_unicode(utf8_lossy(raw_name));
+  if (!(ends_with(name, ".jar") || ends_with(name, ".jar.disabled"))) return false;
+  if (name.size() > 6 && starts_with(name, "tarvik") && (name[6] == '-' || name[6] == '.' || name[6] == '+'))
+    return false;
+  return !is_client_mod_name(name);
+}
+
+// Counts from the kernel's entries of the open folder directly: no stream object, none of
+// the checks fdopendir repeats on a descriptor that was just opened as a folder.
+Result<std::uint64_t> count_mods_in(UniqueFd dir) {
+  std::uint64_t count = 0;
+  alignas(dirent64) char buf[16384];
+  for (;;) {
+    ssize_t n = ::getdents64(dir.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(document_unreadable());
+    }
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      if (counts_as_mod(e->d_name)) ++count;
+      at += e->d_reclen;
+    }
   }
-  DIR* dir = ::fdopendir(raw);
-  if (!dir) {
-    ::close(raw);
+  return count;
+}
+
+// A missing mods folder counts none; a file or a link where it belongs fails the listing.
+Result<std::uint64_t> count_mods(int opened, int open_errno) {
+  if (opened < 0) {
+    if (open_errno == ENOENT) return std::uint64_t{0};
     return fail(document_unreadable());
   }
-  std::uint64_t count = 0;
-  errno = 0;
-  while (dirent* e = ::readdir(dir)) {
-    std::string_view raw_name = e->d_name;
-    if (raw_name == "." || raw_name == "..") continue;
-    std::string name = to_lower_unicode(utf8_lossy(raw_name));
-    if (!(ends_with(name, ".jar") || ends_with(name, ".jar.disabled"))) continue;
-    if (name.size() > 6 && starts_with(name, "tarvik") && (name[6] == '-' || name[6] == '.' || name[6] == '+'))
-      continue;
-    if (is_client_mod_name(name)) continue;
-    ++count;
+  return count_mods_in(UniqueFd(opened));
+}
+
+// The listing's entry for a profile whose folder and document passed their checks.
+Json listing_entry(Json entry, std::uint64_t mods) {
+  auto copy = [&](const char* from) { return entry.contains(from) ? entry[from] : Json(nullptr); };
+  entry["version"] = copy("mcVersion");
+  entry["createdAt"] = copy("createdAtEpochMillis");
+  entry["playMillis"] = entry.contains("playMillis") ? entry["playMillis"] : Json(0);
+  entry["sessions"] = entry.contains("sessions") ? entry["sessions"] : Json(0);
+  entry["running"] = false;
+  const Json& version = entry["version"];
+  entry["loader"] =
+      version.is_string() && is_legacy_game_version(version.get_ref<const std::string&>()) ? "ornithe" : "fabric";
+  entry["jvmArgs"] = entry.contains("extraJvmArgs") ? entry["extraJvmArgs"] : Json("");
+  entry["mods"] = mods;
+  return entry;
+}
+
+// One profile, step by step from its open folder. Nothing when the profile is left out (a
+// version change it cannot recover, a document that does not check); fails the listing when
+// a file or a link stands where the folder or its mods folder belongs.
+Result<std::optional<Json>> list_profile_at(int instances_fd, const fs::path& instances, const std::string& name) {
+  int profile_raw = ::openat(instances_fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (profile_raw < 0) return fail(document_unreadable());
+  UniqueFd profile_fd(profile_raw);
+  // An interrupted version change is recovered first. The document is read under the
+  // profiles lock, so it is the one listed.
+  auto pending = version_change_pending(profile_fd.get());
+  if (!pending) return pending.failure();
+  Json document;
+  if (*pending) {
+    TARVIK_TRY(recover_version_change_in(instances / name, name));
+    if (!check_profile_folder_at(profile_fd.get(), name, &document).ok()) return std::optional<Json>();
+  } else if (!read_profile_document_in(profile_fd.get(), name, &document).ok()) {
+    return std::optional<Json>();
   }
-  ::closedir(dir);
-  return count;
+  int mods_raw = ::openat(profile_fd.get(), "mods", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  auto mods = count_mods(mods_raw, errno);
+  if (!mods) return mods.failure();
+  return std::optional<Json>(listing_entry(std::move(document), *mods));
+}
+
+// The usual case in fewer calls: a real folder (as the listing reported it) without a
+// version change, its document and mods folder opened by path with no link followed on the
+// way. Nothing when any step needs the careful path above, which then decides.
+Result<std::optional<Json>> list_plain_profile(int instances_fd, const std::string& name, bool* decided) {
+  *decided = false;
+  struct stat st {};
+  const std::string record = name + "/tarvik/version-change.json";
+  if (::fstatat(instances_fd, record.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return std::optional<Json>();
+  int doc_raw = open_without_links(instances_fd, (name + "/instance.json").c_str(), O_RDONLY);
+  if (doc_raw < 0) return std::optional<Json>();
+  *decided = true;
+  auto document = read_json_document_from(UniqueFd(doc_raw));
+  if (!document || !read_profile_summary(*document, name).ok()) return std::optional<Json>();
+  int mods_raw = open_without_links(instances_fd, (name + "/mods").c_str(), O_RDONLY | O_DIRECTORY);
+  auto mods = count_mods(mods_raw, errno);
+  if (!mods) return mods.failure();
+  return std::optional<Json>(listing_entry(std::move(document).value(), *mods));
 }
 
 }  // namespace
@@ -103,32 +176,19 @@ Result<Json> list_profiles(BackendState& state) {
     std::string name = utf8_lossy(e->d_name);
     if (!validate_profile_id(name)) continue;
     // A canonical name must be a real folder: a file or a link here fails the whole listing.
-    struct stat st {};
-    if (::fstatat(instances_fd.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-      return fail(document_unreadable());
-    int profile_raw = ::openat(instances_fd.get(), e->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (profile_raw < 0) return fail(document_unreadable());
-    UniqueFd profile_fd(profile_raw);
-    TARVIK_TRY(recover_version_change_at(profile_fd.get(), instances / name, name));
-    // The document that resolve_profile_dir checked is read under the profiles lock, so it is
-    // the one listed; no second read is needed.
-    Json entry;
-    auto dir = resolve_profile_dir_at(instances_fd.get(), instances, name, &entry);
-    if (!dir) continue;
-    auto copy = [&](const char* from) { return entry.contains(from) ? entry[from] : Json(nullptr); };
-    entry["version"] = copy("mcVersion");
-    entry["createdAt"] = copy("createdAtEpochMillis");
-    entry["playMillis"] = entry.contains("playMillis") ? entry["playMillis"] : Json(0);
-    entry["sessions"] = entry.contains("sessions") ? entry["sessions"] : Json(0);
-    entry["running"] = false;
-    const Json& version = entry["version"];
-    entry["loader"] =
-        version.is_string() && is_legacy_game_version(version.get_ref<const std::string&>()) ? "ornithe" : "fabric";
-    entry["jvmArgs"] = entry.contains("extraJvmArgs") ? entry["extraJvmArgs"] : Json("");
-    auto mods = count_mods(profile_fd.get());
-    if (!mods) return mods.failure();
-    entry["mods"] = *mods;
-    entries.push_back(std::move(entry));
+    std::optional<Json> entry;
+    bool decided = false;
+    if (e->d_type == DT_DIR) {
+      auto plain = list_plain_profile(instances_fd.get(), name, &decided);
+      if (!plain) return plain.failure();
+      entry = std::move(*plain);
+    }
+    if (!decided) {
+      auto careful = list_profile_at(instances_fd.get(), instances, name);
+      if (!careful) return careful.failure();
+      entry = std::move(*careful);
+    }
+    if (entry) entries.push_back(std::move(*entry));
   }
   sort_profile_list(entries);
   Json reply = Json::object();

@@ -33,10 +33,6 @@ Result<fs::path> resolve_profile_dir(const fs::path& home, std::string_view prof
   return resolve_profile_dir_at(instances_fd.get(), instances, profile_id, document);
 }
 
-namespace {
-
-// Whether a version change waits in the open profile folder: a link or a folder at the
-// record's name is refused.
 Result<bool> version_change_pending(int profile_fd) {
   struct stat st {};
   if (::fstatat(profile_fd, "tarvik/version-change.json", &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -46,8 +42,6 @@ Result<bool> version_change_pending(int profile_fd) {
   if (errno != ENOENT && errno != ENOTDIR) return fail(document_unreadable());
   return false;
 }
-
-}  // namespace
 
 Result<fs::path> resolve_profile_dir_at(int instances_fd, const fs::path& instances, std::string_view profile_id,
                                         Json* document) {
@@ -64,14 +58,23 @@ Result<fs::path> resolve_profile_dir_at(int instances_fd, const fs::path& instan
   int raw = ::openat(instances_fd, id.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (raw < 0) return fail(document_unreadable());
   UniqueFd dir_fd(raw);
-  auto pending = version_change_pending(dir_fd.get());
+  TARVIK_TRY(check_profile_folder_at(dir_fd.get(), profile_id, document));
+  return instances / id;
+}
+
+Status check_profile_folder_at(int profile_fd, std::string_view profile_id, Json* document) {
+  auto pending = version_change_pending(profile_fd);
   if (!pending) return pending.failure();
   if (*pending) return fail(409, kVersionChangePending);
-  auto doc = read_json_document_at(dir_fd.get(), "instance.json");
+  return read_profile_document_in(profile_fd, profile_id, document);
+}
+
+Status read_profile_document_in(int profile_fd, std::string_view profile_id, Json* document) {
+  auto doc = read_json_document_at(profile_fd, "instance.json");
   if (!doc) return doc.failure();
   TARVIK_TRY(read_profile_summary(*doc, profile_id));
   if (document) *document = std::move(doc).value();
-  return instances / id;
+  return {};
 }
 
 Status recover_version_change_at(int profile_fd, const fs::path& profile_dir, std::string_view profile_id) {

@@ -24,6 +24,16 @@ Result<std::filesystem::path> resolve_profile_dir(const std::filesystem::path& h
 Result<std::filesystem::path> resolve_profile_dir_at(int instances_fd, const std::filesystem::path& instances,
                                                      std::string_view profile_id, Json* document);
 
+// The checks that follow once the profile folder itself is open as `profile_fd` (a real
+// folder, not a link): no version change waits and instance.json belongs to the identifier.
+Status check_profile_folder_at(int profile_fd, std::string_view profile_id, Json* document);
+// Whether a version change record waits in the open profile folder; a link or a folder at
+// the record's name is refused.
+Result<bool> version_change_pending(int profile_fd);
+// The last of those checks alone, for a caller that already knows no version change waits:
+// instance.json read from the open folder and matched against the identifier.
+Status read_profile_document_in(int profile_fd, std::string_view profile_id, Json* document);
+
 // Finishes or undoes an interrupted change of game version (version_recovery.h). Without a
 // record it changes nothing. A profile whose record is still present after a failed recovery
 // stays blocked for resolve_profile_dir.

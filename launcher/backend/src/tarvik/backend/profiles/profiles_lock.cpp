@@ -33,14 +33,16 @@ Result<ProfilesLockGuard> lock_profiles(BackendState& state) {
 }
 
 Result<Json> read_json_document_at(int dir_fd, const char* name) {
-  struct stat st {};
-  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
-    return fail(document_unreadable());
+  // A link is refused by the open itself; a folder or anything else by the look at what opened.
   int raw = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (raw < 0) return fail(document_unreadable());
-  UniqueFd fd(raw);
+  return read_json_document_from(UniqueFd(raw));
+}
+
+Result<Json> read_json_document_from(UniqueFd fd) {
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(document_unreadable());
-  auto bytes = read_up_to(fd.get(), kMaxSmallDocumentBytes + 1);
+  auto bytes = read_up_to(fd.get(), kMaxSmallDocumentBytes + 1, static_cast<std::size_t>(st.st_size));
   if (!bytes) return fail(document_unreadable());
   if (bytes->size() > kMaxSmallDocumentBytes) return fail(500, kProfileFilesUnsafe);
   auto parsed = parse_json(*bytes);

@@ -41,6 +41,8 @@ inline void unlock_profiles(ProfilesLockGuard guard) { guard.release(); }
 Result<Json> read_json_document(const std::filesystem::path& path);
 // The same for `name` inside the folder open as `dir_fd`.
 Result<Json> read_json_document_at(int dir_fd, const char* name);
+// The same for a file already opened (it must be a regular file).
+Result<Json> read_json_document_from(UniqueFd fd);
 // The same reader under the name the profile code uses for small documents.
 inline Result<Json> read_small_text_file(const std::filesystem::path& path) { return read_json_document(path); }
 // instance.json of a profile that resolves.
