@@ -19,13 +19,15 @@ class TranslationTest : public ::testing::Test {
 
 TEST_F(TranslationTest, DocumentsKeepOnlyUsableEntries) {
   auto table = parse_translation_document(R"j( {"Play": "Spielen", "Empty": "", "Num": 3, "Obj": {},
-      "Forms": ["a", 3, "b"], "NoForms": [1, null], "Twice": "first", "Twice": "second"} )j");
+      "Forms": ["a", 3, "b"], "NoForms": [1, null], "Twice": "first", "Twice": "second",
+      "Gone": "x", "Gone": "", "GoneForms": ["x"], "GoneForms": [], "Nested": {"a": "b"}} )j");
   EXPECT_EQ(table.size(), 3u);
-  EXPECT_EQ(std::get<std::string>(table.at("Play")), "Spielen");
-  EXPECT_EQ(std::get<std::vector<std::string>>(table.at("Forms")), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(std::get<std::string>(table.at("Twice")), "second");
+  EXPECT_EQ(std::get<std::string>(*table.get("Play")), "Spielen");
+  EXPECT_EQ(std::get<std::vector<std::string>>(*table.get("Forms")), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(std::get<std::string>(*table.get("Twice")), "second");
 
-  for (const char* invalid : {R"j({"Play": "Spielen")j", R"j({"Play": "Spielen"} {})j", R"j(["Spielen"])j", "", "{} x"})
+  for (const char* invalid : {R"j({"Play": "Spielen")j", R"j({"Play": "Spielen"} {})j", R"j(["Spielen"])j", "", "{} x",
+                              "3", "{\"Bad\": \"\xff\"}", R"j({"Play": [}})j"})
     EXPECT_TRUE(parse_translation_document(invalid).empty()) << invalid;
   EXPECT_TRUE(parse_translation_table(kEnglish).empty());
 }

@@ -34,61 +34,52 @@ constexpr int kMaxMessageDepth = 8;
 
 constexpr std::string_view kMatchSystem = "Match system ({language})";
 
-// SipHash-1-3 with a key from the system's random source.
+// A multiply-mix string hash keyed from the system's random source. Keys are the launcher's
+// own source texts, so it needs speed (a lookup per text per frame) more than resistance to
+// chosen keys.
 struct HashKey {
-  std::uint64_t k0 = 0x736f6d6570736575ULL;
-  std::uint64_t k1 = 0x646f72616e646f6dULL;
+  std::uint64_t k0 = 0x243f6a8885a308d3ULL;
+  std::uint64_t k1 = 0x13198a2e03707344ULL;
   HashKey() {
     std::uint64_t k[2];
     if (system_random(k, sizeof k)) {
       k0 = k[0];
-      k1 = k[1];
+      k1 = k[1] | 1;
     }
   }
 };
 const HashKey kHashKey;
 
-inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  __uint128_t r = static_cast<__uint128_t>(a) * b;
+  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
-std::uint64_t siphash13(std::string_view s, std::uint64_t k0, std::uint64_t k1) {
-  std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0, v1 = 0x646f72616e646f6dULL ^ k1;
-  std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0, v3 = 0x7465646279746573ULL ^ k1;
+inline std::uint64_t load8(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+std::uint64_t keyed_hash(std::string_view s, std::uint64_t k0, std::uint64_t k1) {
+  constexpr std::uint64_t kP0 = 0xa0761d6478bd642fULL, kP1 = 0xe7037ed1a0b428dbULL, kP2 = 0x8ebc6af09c88c6e3ULL;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size(), whole = n & ~std::size_t{7};
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m;
-    std::memcpy(&m, p + i, 8);  // little-endian hosts only, like the rest of the launcher
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
+  std::size_t n = s.size();
+  std::uint64_t h = k0 ^ mix(n ^ kP0, k1);
+  while (n >= 16) {
+    h = mix(load8(p) ^ kP1 ^ h, load8(p + 8) ^ kP2 ^ k1);
+    p += 16;
+    n -= 16;
   }
-  std::uint64_t b = std::uint64_t(n) << 56;
-  for (std::size_t i = whole; i < n; ++i) b |= std::uint64_t(p[i]) << (8 * (i - whole));
-  v3 ^= b;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= b;
-  v2 ^= 0xff;
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
+  std::uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    a = load8(p);
+    b = load8(p + n - 8);
+  } else if (n > 0) {
+    for (std::size_t i = 0; i < n; ++i) a |= std::uint64_t(p[i]) << (8 * i);
+  }
+  h = mix(a ^ kP1 ^ h, b ^ kP2 ^ k1);
+  return mix(h ^ kP0, k1 ^ kP1);
 }
 
 // One cell per language, filled on first use; tables are only read once published.
@@ -115,12 +106,11 @@ const TranslationTable& table_of(std::size_t language) {
   return *published;
 }
 
-const Translation* find_entry(std::size_t language, std::string_view source) {
-  if (language == kEnglish || language >= kLanguageCount) return nullptr;
+std::optional<TranslationTable::Entry> find_entry(std::size_t language, std::string_view source) {
+  if (language == kEnglish || language >= kLanguageCount) return std::nullopt;
   const auto& table = table_of(language);
-  if (table.empty()) return nullptr;
-  auto it = table.find(source);
-  return it == table.end() ? nullptr : &it->second;
+  if (table.empty()) return std::nullopt;
+  return table.find(source);
 }
 
 // "@word:Text" shows "Text"; "@word" without a colon shows whole.
@@ -211,26 +201,355 @@ unsigned plural_category(PluralRule rule, std::int64_t count) {
   return 1;
 }
 
-std::size_t TextHash::operator()(std::string_view s) const noexcept {
-  return static_cast<std::size_t>(siphash13(s, kHashKey.k0, kHashKey.k1));
+std::optional<TranslationTable::Entry> TranslationTable::find(std::string_view key) const {
+  const Slot* slot = find_slot(key);
+  if (!slot || !slot->live) return std::nullopt;
+  return Entry{std::string_view(texts_.data() + slot->text_offset, slot->text_length), slot->forms, slot->first_form};
 }
+
+std::string_view TranslationTable::form(const Entry& entry, std::size_t i) const {
+  auto [offset, length] = form_spans_[entry.first_form + i];
+  return {texts_.data() + offset, length};
+}
+
+std::optional<Translation> TranslationTable::get(std::string_view key) const {
+  auto entry = find(key);
+  if (!entry) return std::nullopt;
+  if (entry->forms == 0) return Translation(std::string(entry->text));
+  std::vector<std::string> forms;
+  for (std::size_t i = 0; i < entry->forms; ++i) forms.emplace_back(form(*entry, i));
+  return Translation(std::move(forms));
+}
+
+void TranslationTable::reserve(std::size_t entries) {
+  std::size_t want = 16;
+  while (want < entries * 2) want *= 2;
+  if (want <= slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(want, Slot{});
+  for (const auto& slot : old) {
+    if (!slot.used) continue;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot.hash & mask;; i = (i + 1) & mask)
+      if (!slots_[i].used) {
+        slots_[i] = slot;
+        break;
+      }
+  }
+}
+
+void TranslationTable::grow() { reserve(std::max<std::size_t>(slots_.size(), 8)); }
+
+const TranslationTable::Slot* TranslationTable::find_slot(std::string_view key) const {
+  if (slots_.empty()) return nullptr;
+  std::uint64_t hash = keyed_hash(key, kHashKey.k0, kHashKey.k1);
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.used) return nullptr;
+    if (slot.hash == hash && slot.key_length == key.size() &&
+        std::memcmp(texts_.data() + slot.key_offset, key.data(), key.size()) == 0)
+      return &slot;
+  }
+}
+
+std::uint32_t TranslationTable::store(std::string_view text) {
+  auto offset = static_cast<std::uint32_t>(texts_.size());
+  texts_.append(text);
+  return offset;
+}
+
+TranslationTable::Slot& TranslationTable::claim(std::string_view key) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  std::uint64_t hash = keyed_hash(key, kHashKey.k0, kHashKey.k1);
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (!slot.used) {
+      ++used_;
+      slot.used = true;
+      slot.hash = hash;
+      slot.key_offset = store(key);
+      slot.key_length = static_cast<std::uint32_t>(key.size());
+      return slot;
+    }
+    if (slot.hash == hash && slot.key_length == key.size() &&
+        std::memcmp(texts_.data() + slot.key_offset, key.data(), key.size()) == 0)
+      return slot;
+  }
+}
+
+void TranslationTable::insert_or_assign(std::string_view key, std::string_view text) {
+  Slot& slot = claim(key);
+  if (!slot.live) ++live_;
+  slot.live = true;
+  slot.text_offset = store(text);
+  slot.text_length = static_cast<std::uint32_t>(text.size());
+  slot.forms = 0;
+}
+
+void TranslationTable::insert_or_assign(std::string_view key, const std::vector<std::string>& forms) {
+  Slot& slot = claim(key);
+  if (!slot.live) ++live_;
+  slot.live = true;
+  slot.first_form = static_cast<std::uint32_t>(form_spans_.size());
+  slot.forms = static_cast<std::uint16_t>(std::min<std::size_t>(forms.size(), 0xffff));
+  for (std::size_t i = 0; i < slot.forms; ++i)
+    form_spans_.emplace_back(store(forms[i]), static_cast<std::uint32_t>(forms[i].size()));
+  slot.text_offset = form_spans_.back().first;
+  slot.text_length = form_spans_.back().second;
+}
+
+void TranslationTable::erase(std::string_view key) {
+  if (slots_.empty()) return;
+  const Slot* found = find_slot(key);
+  if (!found || !found->live) return;
+  const_cast<Slot*>(found)->live = false;
+  --live_;
+}
+
+namespace {
+
+// A strict JSON reader for translation documents that fills the table as it goes, without
+// building a JSON tree: the first use of a language has to stay well within a frame or two.
+// Any syntax error, malformed UTF-8 or nesting deeper than kMaxDepth makes the document
+// invalid.
+class DocumentReader {
+ public:
+  explicit DocumentReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(TranslationTable& table) {
+    skip_space();
+    if (!eat('{')) return false;
+    skip_space();
+    if (!eat('}')) {
+      for (;;) {
+        std::string key;
+        skip_space();
+        if (!read_string(&key)) return false;
+        skip_space();
+        if (!eat(':')) return false;
+        skip_space();
+        if (!read_member(table, std::move(key))) return false;
+        skip_space();
+        if (eat(',')) continue;
+        if (eat('}')) break;
+        return false;
+      }
+    }
+    skip_space();
+    return p_ == end_;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 128;
+
+  bool read_member(TranslationTable& table, std::string key) {
+    if (peek() == '"') {
+      std::string text;
+      if (!read_string(&text)) return false;
+      if (text.empty()) table.erase(key);
+      else table.insert_or_assign(key, text);
+      return true;
+    }
+    if (peek() == '[') {
+      ++p_;
+      std::vector<std::string> forms;
+      skip_space();
+      if (!eat(']')) {
+        for (;;) {
+          skip_space();
+          if (peek() == '"') {
+            std::string form;
+            if (!read_string(&form)) return false;
+            forms.push_back(std::move(form));
+          } else if (!skip_value(2)) {
+            return false;
+          }
+          skip_space();
+          if (eat(',')) continue;
+          if (eat(']')) break;
+          return false;
+        }
+      }
+      if (forms.empty()) table.erase(key);
+      else table.insert_or_assign(key, forms);
+      return true;
+    }
+    table.erase(key);  // a later value that is left out still replaces an earlier one
+    return skip_value(1);
+  }
+
+  bool skip_value(int depth) {
+    if (depth > kMaxDepth) return false;
+    switch (peek()) {
+      case '"': return read_string(nullptr);
+      case '{':
+      case '[': {
+        char close = *p_ == '{' ? '}' : ']';
+        bool object = *p_ == '{';
+        ++p_;
+        skip_space();
+        if (eat(close)) return true;
+        for (;;) {
+          skip_space();
+          if (object) {
+            if (!read_string(nullptr)) return false;
+            skip_space();
+            if (!eat(':')) return false;
+            skip_space();
+          }
+          if (!skip_value(depth + 1)) return false;
+          skip_space();
+          if (eat(',')) continue;
+          return eat(close);
+        }
+      }
+      case 't': return literal("true");
+      case 'f': return literal("false");
+      case 'n': return literal("null");
+      default: return skip_number();
+    }
+  }
+
+  bool read_string(std::string* out) {
+    if (!eat('"')) return false;
+    for (;;) {
+      const char* run = p_;
+      while (p_ < end_) {
+        auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p_;
+      }
+      if (out) out->append(run, p_);
+      if (p_ == end_) return false;
+      auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        std::size_t len = utf8_sequence_length();
+        if (len == 0) return false;
+        if (out) out->append(p_, len);
+        p_ += len;
+        continue;
+      }
+      ++p_;  // backslash
+      if (p_ == end_) return false;
+      char e = *p_++;
+      char plain = 0;
+      switch (e) {
+        case '"': plain = '"'; break;
+        case '\\': plain = '\\'; break;
+        case '/': plain = '/'; break;
+        case 'b': plain = '\b'; break;
+        case 'f': plain = '\f'; break;
+        case 'n': plain = '\n'; break;
+        case 'r': plain = '\r'; break;
+        case 't': plain = '\t'; break;
+        case 'u': {
+          char32_t cp = 0;
+          if (!hex4(&cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            char32_t low = 0;
+            if (!eat('\\') || !eat('u') || !hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return false;
+          }
+          if (out) utf8_append(*out, cp);
+          continue;
+        }
+        default: return false;
+      }
+      if (out) *out += plain;
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at p_, or 0.
+  std::size_t utf8_sequence_length() const {
+    auto b = [&](std::size_t i) { return static_cast<unsigned char>(p_[i]); };
+    std::size_t avail = static_cast<std::size_t>(end_ - p_);
+    unsigned char c = b(0);
+    std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || avail < len) return 0;
+    for (std::size_t i = 1; i < len; ++i)
+      if ((b(i) & 0xC0) != 0x80) return 0;
+    if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+    if (c == 0xED && b(1) > 0x9F) return 0;   // surrogate
+    if (c == 0xF0 && b(1) < 0x90) return 0;   // overlong
+    if (c == 0xF4 && b(1) > 0x8F) return 0;   // above U+10FFFF
+    return len;
+  }
+
+  bool hex4(char32_t* out) {
+    if (end_ - p_ < 4) return false;
+    char32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = *p_++;
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
+      else return false;
+    }
+    *out = v;
+    return true;
+  }
+
+  bool skip_number() {
+    auto digit = [&] { return p_ < end_ && *p_ >= '0' && *p_ <= '9'; };
+    eat('-');
+    if (eat('0')) {
+    } else if (digit()) {
+      while (digit()) ++p_;
+    } else {
+      return false;
+    }
+    if (eat('.')) {
+      if (!digit()) return false;
+      while (digit()) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (!eat('+')) eat('-');
+      if (!digit()) return false;
+      while (digit()) ++p_;
+    }
+    return true;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  void skip_space() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  char peek() const { return p_ < end_ ? *p_ : '\0'; }
+  bool eat(char c) {
+    if (p_ < end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
 
 TranslationTable parse_translation_document(std::string_view document) {
   TranslationTable table;
-  auto doc = parse_json(document);
-  if (!doc || !doc->is_object()) return table;
-  table.reserve(doc->size());
-  for (auto& [key, value] : doc->items()) {
-    if (value.is_string()) {
-      auto& text = value.get_ref<std::string&>();
-      if (!text.empty()) table.insert_or_assign(key, std::move(text));
-    } else if (value.is_array()) {
-      std::vector<std::string> forms;
-      for (auto& element : value)
-        if (element.is_string()) forms.push_back(std::move(element.get_ref<std::string&>()));
-      if (!forms.empty()) table.insert_or_assign(key, std::move(forms));
-    }
-  }
+  table.reserve(document.size() / 80);
+  DocumentReader reader(document);
+  if (!reader.read(table)) return {};
   return table;
 }
 
@@ -252,12 +571,9 @@ void replace_translation_document(std::size_t language, std::string document) {
 }
 
 std::optional<std::string_view> lookup_translation(std::size_t language, std::string_view source) {
-  const auto* entry = find_entry(language, source);
+  auto entry = find_entry(language, source);
   if (!entry) return std::nullopt;
-  if (const auto* text = std::get_if<std::string>(entry)) return *text;
-  const auto& forms = std::get<std::vector<std::string>>(*entry);
-  if (forms.empty()) return std::nullopt;
-  return forms.back();
+  return entry->text;
 }
 
 std::optional<std::size_t> parse_language_code(std::string_view code) {
@@ -310,13 +626,10 @@ std::string_view translate(std::string_view source) {
 std::string translate_to_string(std::string_view source) { return std::string(translate(source)); }
 
 std::string_view translate_plural(std::size_t language, std::int64_t count, std::string_view source) {
-  if (const auto* entry = find_entry(language, source)) {
-    if (const auto* text = std::get_if<std::string>(entry)) return *text;
-    const auto& forms = std::get<std::vector<std::string>>(*entry);
-    if (!forms.empty()) {
-      std::size_t category = plural_category(kLanguages[language].plural_rule, count);
-      return forms[std::min(category, forms.size() - 1)];
-    }
+  if (auto entry = find_entry(language, source)) {
+    if (entry->forms == 0) return entry->text;
+    std::size_t category = plural_category(kLanguages[language].plural_rule, count);
+    return table_of(language).form(*entry, std::min<std::size_t>(category, entry->forms - 1));
   }
   auto bar = source.find('|');
   if (bar == std::string_view::npos) return source;

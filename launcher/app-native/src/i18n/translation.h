@@ -47,11 +47,53 @@ unsigned plural_category(PluralRule rule, std::int64_t count);
 // A table entry: one text, or the plural forms in category order (never empty).
 using Translation = std::variant<std::string, std::vector<std::string>>;
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept;
+// The source texts of one language and their translations, in one block of text with an
+// open-addressing index keyed by a randomly seeded hash. A lookup reads one index slot and
+// the key's bytes; the texts it gives borrow from the table.
+class TranslationTable {
+ public:
+  // What a lookup finds: a text entry's text (forms 0), or a plural entry's last form and
+  // the number of its forms.
+  struct Entry {
+    std::string_view text;
+    std::uint32_t forms = 0;
+    std::uint32_t first_form = 0;
+  };
+
+  std::optional<Entry> find(std::string_view key) const;
+  // Form i (below entry.forms) of a plural entry.
+  std::string_view form(const Entry& entry, std::size_t i) const;
+  // An owned copy of an entry, for inspection.
+  std::optional<Translation> get(std::string_view key) const;
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+
+  // Building: a later value of a key replaces the earlier one; erase hides the key.
+  void reserve(std::size_t entries);
+  void insert_or_assign(std::string_view key, std::string_view text);
+  void insert_or_assign(std::string_view key, const std::vector<std::string>& forms);
+  void erase(std::string_view key);
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t key_offset = 0, key_length = 0;
+    std::uint32_t text_offset = 0, text_length = 0;
+    std::uint16_t forms = 0;
+    bool used = false, live = false;
+    std::uint32_t first_form = 0;
+  };  // 32 bytes: two to a cache line
+  Slot* slot_for(std::string_view key, std::uint64_t hash);
+  const Slot* find_slot(std::string_view key) const;
+  Slot& claim(std::string_view key);
+  std::uint32_t store(std::string_view text);
+  void grow();
+
+  std::string texts_;  // every key and text, back to back
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> form_spans_;  // offset and length in texts_
+  std::vector<Slot> slots_;  // a power of two, at most half used
+  std::size_t used_ = 0, live_ = 0;
 };
-using TranslationTable = std::unordered_map<std::string, Translation, TextHash, std::equal_to<>>;
 
 // Builds a table from a translation document (a JSON object of source texts to a string or
 // an array of strings). Empty strings, other kinds and arrays without strings are left
