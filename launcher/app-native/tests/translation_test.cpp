@@ -32,6 +32,34 @@ TEST_F(TranslationTest, DocumentsKeepOnlyUsableEntries) {
   EXPECT_TRUE(parse_translation_table(kEnglish).empty());
 }
 
+TEST_F(TranslationTest, DocumentReaderAgreesWithTheJsonParser) {
+  // Every document holds the member "k": "v" once it is valid.
+  const char* documents[] = {
+      R"j({"k": "v"})j",                 " \r\n\t{\"k\":\"v\"} ",             R"j({"k": "v",})j",
+      R"j({"k": "v", "a": [1,]})j",      R"j({"k": "v", "a": 01})j",            R"j({"k": "v", "a": -})j",
+      R"j({"k": "v", "a": 1.})j",        R"j({"k": "v", "a": -0.5e+3})j",       R"j({"k": "v", "a": 1e})j",
+      R"j({"k": "v", "a": tru})j",       R"j({"k": "v", "a": [true, false, null, {"x": [{}]}]})j",
+      R"j({"k": "v", "a": "\uD800"})j",  R"j({"k": "v", "a": "\uD83D\uDE00"})j", R"j({"k": "v", "a": "\uDE00"})j",
+      R"j({"k": "v", "a": "\x"})j",      "{\"k\": \"v\", \"a\": \"tab\there\"}",R"j({"k": "v", "a": "\u00e9\n"})j",
+      R"j({"k": "v" "a": 1})j",          R"j({"k" "v"})j",                      R"j({k: "v"})j",
+      "{\"k\": \"v\", \"a\": \"\xc3\xa9\"}", "{\"k\": \"v\", \"a\": \"\xc0\xaf\"}",
+      "{\"k\": \"v\", \"a\": \"\xed\xa0\x80\"}", "{\"k\": \"v\"}\f",   "\xef\xbb\xbf{\"k\": \"v\"}",
+  };
+  for (const char* doc : documents) {
+    auto table = parse_translation_document(doc);
+    bool valid = parse_json(doc).has_value();
+    EXPECT_EQ(!table.empty(), valid) << doc;
+    if (valid) {
+      EXPECT_EQ(std::get<std::string>(*table.get("k")), "v") << doc;
+    }
+  }
+  auto escaped = parse_translation_document(R"j({"\u00e9t\u00e9 \"q\"": "\uD83D\uDE00\/"})j");
+  EXPECT_EQ(std::get<std::string>(*escaped.get("\u00e9t\u00e9 \"q\"")), "\U0001F600/");
+
+  std::string deep = R"j({"k": "v", "a": )j" + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_TRUE(parse_translation_document(deep).empty());
+}
+
 TEST_F(TranslationTest, InvalidDocumentLeavesEveryTextInEnglish) {
   replace_translation_document(kGerman, R"j({"Play": "Spielen", "Install": "Installieren")j");
   set_current_language(kGerman);
