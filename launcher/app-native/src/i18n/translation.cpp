@@ -9,6 +9,7 @@
 
 #include "i18n/translation_documents.h"
 #include "tarvik/platform/ui_language.h"
+#include "tarvik/json_string.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
 #include "tarvik/words.h"
@@ -316,7 +317,7 @@ namespace {
 // invalid.
 class DocumentReader {
  public:
-  explicit DocumentReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit DocumentReader(std::string_view text) : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
 
   bool read(TranslationTable& table) {
     skip_space();
@@ -437,34 +438,9 @@ class DocumentReader {
         continue;
       }
       ++p_;  // backslash
-      if (p_ == end_) return false;
-      char e = *p_++;
-      char plain = 0;
-      switch (e) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
-        case 'u': {
-          char32_t cp = 0;
-          if (!hex4(&cp)) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            char32_t low = 0;
-            if (!eat('\\') || !eat('u') || !hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return false;
-          }
-          if (out) utf8_append(*out, cp);
-          continue;
-        }
-        default: return false;
-      }
-      if (out) *out += plain;
+      std::size_t pos = offset();
+      if (!read_json_escape(text_, pos, out)) return false;
+      p_ = text_.data() + pos;
     }
   }
 
@@ -484,42 +460,14 @@ class DocumentReader {
     return len;
   }
 
-  bool hex4(char32_t* out) {
-    if (end_ - p_ < 4) return false;
-    char32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      char c = *p_++;
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<char32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<char32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<char32_t>(c - 'A' + 10);
-      else return false;
-    }
-    *out = v;
+  bool skip_number() {
+    std::size_t pos = offset();
+    if (!skip_json_number(text_, pos)) return false;
+    p_ = text_.data() + pos;
     return true;
   }
 
-  bool skip_number() {
-    auto digit = [&] { return p_ < end_ && *p_ >= '0' && *p_ <= '9'; };
-    eat('-');
-    if (eat('0')) {
-    } else if (digit()) {
-      while (digit()) ++p_;
-    } else {
-      return false;
-    }
-    if (eat('.')) {
-      if (!digit()) return false;
-      while (digit()) ++p_;
-    }
-    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-      ++p_;
-      if (!eat('+')) eat('-');
-      if (!digit()) return false;
-      while (digit()) ++p_;
-    }
-    return true;
-  }
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - text_.data()); }
 
   bool literal(std::string_view word) {
     if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
@@ -539,6 +487,7 @@ class DocumentReader {
     return false;
   }
 
+  std::string_view text_;
   const char* p_;
   const char* end_;
 };
