@@ -3,6 +3,9 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarvik {
 
 std::u32string utf8_decode_lossy(std::string_view s, bool* valid) {
@@ -75,6 +78,14 @@ std::string utf8_encode(std::u32string_view s) {
 bool is_valid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Plain ASCII (most text) is taken eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
       ++i;

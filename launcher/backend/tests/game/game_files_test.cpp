@@ -320,6 +320,49 @@ TEST(GameFile, CheckedJsonDocument) {
     EXPECT_EQ(read_download_entry(bad, fx.gamedata() / "z").error().status, 422) << bad.dump();
 }
 
+TEST(VerifiedFiles, AListsNewEntriesAreMergedOnceAndSavedOverTheLoadedOnes) {
+  GameFixture fx;
+  const std::int64_t now = fx.clock.unix_seconds();
+  std::vector<GameFileSpec> specs;
+  for (int i = 0; i < 3; ++i) {
+    specs.push_back(fx.file("/m" + std::to_string(i), bytes_for(i), "m" + std::to_string(i) + ".bin"));
+    testing::write_file(specs.back().path, bytes_for(i));
+    set_mtime(specs.back().path, now - 120);
+  }
+  auto saved_lines = [&] {
+    std::string text = testing::read_file(fx.metadata() / kVerifiedFilesName);
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  {
+    auto ctx = fx.context();
+    ASSERT_TRUE(download_game_file_list(*ctx, specs, LaunchPhase::Assets).ok());
+    EXPECT_EQ(ctx->verified.lock()->entries.size(), 3u);
+    save_verified_files_cache(*ctx);
+  }
+  EXPECT_EQ(saved_lines(), 3);
+
+  // Touched: the loaded entry no longer vouches, the file is hashed and remembered anew; the
+  // same preparation then trusts the new entry, even for other bytes of the same size.
+  const GameFileSpec& touched = specs[1];
+  set_mtime(touched.path, now - 100);
+  {
+    auto ctx = fx.context();
+    ASSERT_TRUE(download_game_file_list(*ctx, specs, LaunchPhase::Assets).ok());
+    EXPECT_EQ(ctx->verified.lock()->entries.size(), 1u);
+    testing::write_file(touched.path, std::string(bytes_for(1).size(), 'X'));
+    set_mtime(touched.path, now - 100);
+    ASSERT_TRUE(download_game_files(*ctx, touched).ok());
+    save_verified_files_cache(*ctx);
+  }
+  EXPECT_EQ(saved_lines(), 3);  // one line per path, the new one in place of the old
+  {
+    auto ctx = fx.context();
+    ASSERT_TRUE(download_game_file_list(*ctx, specs, LaunchPhase::Assets).ok());
+    EXPECT_FALSE(ctx->verified.lock()->changed);
+  }
+  EXPECT_EQ(fx.server.total_count(), 0);
+}
+
 TEST(VerifiedFiles, ParseSkipsBadLinesAndRoundTrips) {
   const std::string h = std::string(40, 'A');
   std::string text = "10 20 " + h + " /data/with space/a.jar\r\n" +  // kept, hash folded to lower case

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <thread>
 
 #include "tarvik/backend/game/game_paths.h"
@@ -35,7 +36,41 @@ bool is_hex_digest(std::string_view s) {
 }
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// Entries proven by one worker of a file list, merged into the context when the list is done.
+using NewVerifiedFiles = std::vector<std::pair<std::string, VerifiedFile>>;
+
+void merge_verified(PrepContext& ctx, NewVerifiedFiles& fresh) {
+  if (fresh.empty()) return;
+  auto guard = ctx.verified.lock();
+  if (guard.poisoned()) return;
+  for (auto& [key, file] : fresh) guard->entries[std::move(key)] = std::move(file);
+  guard->changed = true;
+  ctx.verified_added.store(true, std::memory_order_release);
+  fresh.clear();
+}
+
+// Whether the cache vouches for the file as it stands: the loaded entry first (no lock), then
+// what this preparation proved so far.
+bool cache_vouches(PrepContext& ctx, std::string_view key, std::uint64_t size, FileTimeNanos mtime,
+                   std::string_view sha1) {
+  if (ctx.verified_loaded) {
+    if (const auto* e = ctx.verified_loaded->find(key))
+      if (e->size == size && e->modified == mtime && e->sha1.size() == 40 && equals_ignore_ascii_case(e->sha1, sha1))
+        return true;
+  }
+  if (!ctx.verified_added.load(std::memory_order_acquire)) return false;
+  auto guard = ctx.verified.lock();
+  if (guard.poisoned()) return false;
+  auto it = guard->entries.find(std::string(key));
+  return it != guard->entries.end() && it->second.size == size && it->second.modified == mtime &&
+         it->second.sha1.size() == 40 && equals_ignore_ascii_case(it->second.sha1, sha1);
 }
 
 // Last-write time in nanoseconds since 1970, or nothing when before 1970 or zero.
@@ -151,14 +186,17 @@ Result<std::unique_ptr<PrepContext>> load_verified_files_cache(const fs::path& m
   ctx->progress = std::move(progress);
   ctx->clock = settings.clock ? settings.clock : &default_clock();
 
+  // One read into one buffer that the loaded entries then view.
   std::string text;
   if (auto path = gamedata_subdir(metadata_folder, kVerifiedFilesName, false)) {
     if (auto fd = open_regular_file(*path)) {
-      if (auto bytes = read_up_to(fd->get(), kVerifiedFilesMaxBytes); bytes && is_valid_utf8(*bytes))
+      struct stat st {};
+      std::size_t known = ::fstat(fd->get(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+      if (auto bytes = read_up_to(fd->get(), kVerifiedFilesMaxBytes, known); bytes && is_valid_utf8(*bytes))
         text = std::move(*bytes);
     }
   }
-  *ctx->verified.lock() = parse_verified_files(text);
+  ctx->verified_loaded = VerifiedFilesSnapshot::parse(std::move(text));
 
   http::HttpPolicy policy;
   policy.connect_timeout = settings.connect_timeout;
@@ -183,7 +221,7 @@ Result<std::unique_ptr<PrepContext>> load_verified_files_cache(const fs::path& m
 void save_verified_files_cache(PrepContext& ctx) {
   auto guard = ctx.verified.lock();
   if (guard.poisoned() || !guard->changed) return;
-  std::string text = format_verified_files(*guard);
+  std::string text = format_verified_files(ctx.verified_loaded.get(), *guard);
   auto path = gamedata_subdir(ctx.metadata_folder, kVerifiedFilesName, false);
   if (!path) return;
   auto created = create_temp_file_in(path->parent_path());
@@ -253,7 +291,10 @@ bool file_spec_matches(const GameFileSpec& spec, std::uint64_t size, std::string
   return equals_ignore_ascii_case(digest, spec.sha1);
 }
 
-Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
+namespace {
+
+// One file present and proven; a file proven by hashing goes into `fresh`.
+Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifiedFiles& fresh) {
   if (ctx.cancelled()) return fail(prep_cancelled());
   if (!is_hex_digest(spec.sha1)) return fail(prep_invalid());
   std::uint64_t limit = spec.size ? *spec.size : kDefaultGameFileLimit;
@@ -271,29 +312,18 @@ Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
   if (present) {
     auto file_size = static_cast<std::uint64_t>(st.st_size);
     auto mtime = usable_mtime(st);
-    std::string key = verified_files_key(spec.path);
-    if (mtime && (!spec.size || *spec.size == file_size)) {
-      auto guard = ctx.verified.lock();
-      if (!guard.poisoned()) {
-        auto it = guard->entries.find(key);
-        if (it != guard->entries.end() && it->second.size == file_size && it->second.modified == *mtime &&
-            it->second.sha1.size() == 40 && equals_ignore_ascii_case(it->second.sha1, spec.sha1))
-          return {};
-      }
-    }
+    std::string key_storage;
+    std::string_view key = verified_files_key(spec.path, key_storage);
+    if (mtime && (!spec.size || *spec.size == file_size) && cache_vouches(ctx, key, file_size, *mtime, spec.sha1))
+      return {};
     if (file_size <= limit) {
       auto fd = open_regular_file(spec.path);
       if (!fd) return fd.failure();
       auto digest = hash_local_file(ctx, fd->get(), limit);
       if (!digest) return digest.failure();
       if (file_spec_matches(spec, file_size, *digest)) {
-        if (mtime && written_long_enough_ago(st, *ctx.clock)) {
-          auto guard = ctx.verified.lock();
-          if (!guard.poisoned()) {
-            guard->entries[key] = VerifiedFile{*mtime, file_size, to_lower_ascii(spec.sha1)};
-            guard->changed = true;
-          }
-        }
+        if (mtime && written_long_enough_ago(st, *ctx.clock))
+          fresh.emplace_back(std::string(key), VerifiedFile{*mtime, file_size, to_lower_ascii(spec.sha1)});
         return {};
       }
     }
@@ -307,6 +337,15 @@ Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
   }
 }
 
+}  // namespace
+
+Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
+  NewVerifiedFiles fresh;
+  Status r = download_game_file(ctx, spec, fresh);
+  merge_verified(ctx, fresh);
+  return r;
+}
+
 Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>& specs, LaunchPhase phase) {
   const std::uint64_t n = specs.size();
   if (ctx.progress) ctx.progress(phase, 0, n);
@@ -316,6 +355,7 @@ Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>
   std::atomic<bool> stop{false};
   std::size_t workers = std::min<std::size_t>(specs.size(), kMaxDownloadWorkers);
   std::vector<std::optional<BackendError>> results(workers);
+  std::vector<NewVerifiedFiles> fresh(workers);
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (std::size_t w = 0; w < workers; ++w) {
@@ -324,7 +364,7 @@ Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>
         while (!stop.load()) {
           std::size_t i = next.fetch_add(1);
           if (i >= specs.size()) return;
-          Status r = download_game_files(ctx, specs[i]);
+          Status r = download_game_file(ctx, specs[i], fresh[w]);
           if (!r.ok()) {
             stop.store(true);
             results[w] = r.error();
@@ -340,6 +380,11 @@ Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>
     });
   }
   for (auto& t : threads) t.join();
+  {
+    NewVerifiedFiles all;
+    for (auto& f : fresh) std::move(f.begin(), f.end(), std::back_inserter(all));
+    merge_verified(ctx, all);
+  }
   for (auto& r : results)
     if (r) return fail(*r);
   return {};

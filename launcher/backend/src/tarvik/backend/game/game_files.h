@@ -46,7 +46,13 @@ struct PrepContext {
   std::shared_ptr<const http::HttpClient> http;
   std::shared_ptr<const std::atomic<bool>> cancel;  // read, never written here
   ProgressReporter progress;
+  // The verified-files cache as loaded: read by every worker without a lock.
+  std::shared_ptr<const VerifiedFilesSnapshot> verified_loaded;
+  // Files proven during this preparation, laid over the loaded ones when the cache is saved
+  // (`changed` tells whether there are any). Workers of a file list collect their own and
+  // merge them here once, when the list is done.
   Locked<VerifiedFilesCache> verified;
+  std::atomic<bool> verified_added{false};  // whether `verified` holds entries to look in
   Clock* clock = &default_clock();  // retry waits, file ages
 
   bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }

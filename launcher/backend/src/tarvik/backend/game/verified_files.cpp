@@ -63,9 +63,11 @@ std::string file_time_to_text(FileTimeNanos v) {
   return s;
 }
 
-VerifiedFilesCache parse_verified_files(std::string_view text) {
-  VerifiedFilesCache cache;
-  cache.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+namespace {
+
+// Calls `f(path, entry)` for each line that parses; `path` is the text as written.
+template <class F>
+void for_each_verified_line(std::string_view text, F&& f) {
   while (!text.empty()) {
     auto end = text.find('\n');
     std::string_view rest = text.substr(0, end);
@@ -73,32 +75,81 @@ VerifiedFilesCache parse_verified_files(std::string_view text) {
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     std::string_view fields[3];
     bool ok = true;
-    for (auto& f : fields) {
+    for (auto& field : fields) {
       auto sp = rest.find(' ');
       if (sp == std::string_view::npos) {
         ok = false;
         break;
       }
-      f = rest.substr(0, sp);
+      field = rest.substr(0, sp);
       rest.remove_prefix(sp + 1);
     }
     if (!ok) continue;
     auto size = parse_decimal<std::uint64_t>(fields[0], ~std::uint64_t{0});
     auto modified = parse_decimal<FileTimeNanos>(fields[1], ~FileTimeNanos{0});
     if (!size || !modified || !is_hex40(fields[2])) continue;
-    std::string key = already_normal(rest) ? std::string(rest) : verified_files_key(std::string(rest));
-    cache.entries[std::move(key)] = VerifiedFile{*modified, *size, to_lower_ascii(fields[2])};
+    f(rest, VerifiedFilesSnapshot::Entry{*modified, *size, fields[2]});
   }
+}
+
+std::size_t line_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+void append_line(std::string& out, std::string_view path, std::uint64_t size, FileTimeNanos modified,
+                 std::string_view sha1) {
+  if (path.find('\n') != std::string_view::npos || path.find('\r') != std::string_view::npos) return;
+  out += std::to_string(size);
+  out += ' ';
+  out += file_time_to_text(modified);
+  out += ' ';
+  for (char c : sha1) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  out += ' ';
+  out += path;
+  out += '\n';
+}
+
+}  // namespace
+
+std::string_view verified_files_key(const std::filesystem::path& path, std::string& storage) {
+  const std::string& text = path.native();
+  if (already_normal(text)) return text;
+  storage = path.lexically_normal().string();
+  return storage;
+}
+
+VerifiedFilesCache parse_verified_files(std::string_view text) {
+  VerifiedFilesCache cache;
+  cache.entries.reserve(line_count(text));
+  for_each_verified_line(text, [&](std::string_view path, const VerifiedFilesSnapshot::Entry& e) {
+    std::string key = already_normal(path) ? std::string(path) : verified_files_key(std::string(path));
+    cache.entries[std::move(key)] = VerifiedFile{e.modified, e.size, to_lower_ascii(e.sha1)};
+  });
   return cache;
 }
 
-std::string format_verified_files(const VerifiedFilesCache& cache) {
+std::shared_ptr<const VerifiedFilesSnapshot> VerifiedFilesSnapshot::parse(std::string text) {
+  auto snapshot = std::make_shared<VerifiedFilesSnapshot>();
+  snapshot->text_ = std::move(text);
+  auto& entries = snapshot->entries_;
+  entries.reserve(line_count(snapshot->text_));
+  for_each_verified_line(snapshot->text_, [&](std::string_view path, const Entry& e) {
+    std::string_view key = path;
+    if (!already_normal(path)) key = snapshot->owned_keys_.emplace_back(verified_files_key(std::string(path)));
+    entries.insert_or_assign(key, e);
+  });
+  return snapshot;
+}
+
+std::string format_verified_files(const VerifiedFilesSnapshot* loaded, const VerifiedFilesCache& newer) {
   std::string out;
-  for (const auto& [path, f] : cache.entries) {
-    if (path.find('\n') != std::string::npos || path.find('\r') != std::string::npos) continue;
-    out += std::to_string(f.size) + " " + file_time_to_text(f.modified) + " " + f.sha1 + " " + path + "\n";
-  }
+  if (loaded)
+    for (const auto& [path, e] : loaded->entries())
+      if (!newer.entries.contains(std::string(path))) append_line(out, path, e.size, e.modified, e.sha1);
+  for (const auto& [path, f] : newer.entries) append_line(out, path, f.size, f.modified, f.sha1);
   return out;
 }
+
+std::string format_verified_files(const VerifiedFilesCache& cache) { return format_verified_files(nullptr, cache); }
 
 }  // namespace tarvik
