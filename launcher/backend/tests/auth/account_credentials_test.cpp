@@ -210,6 +210,7 @@ TEST(AccountPayload, ReadsTheTwoTokensStrictly) {
 
 TEST(AccountClientRegistration, OnlyTheExactCurrentIdentifierSelectsTheCurrentClient) {
   AccountStoreSettings s;
+  s.microsoft_client_id = "5d0c3b2e-8f4a-4c71-9e26-1a7b3f9d8c40";
   std::string upper = s.microsoft_client_id;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(select_microsoft_app(s, Json{{"microsoftApp", s.microsoft_client_id}}), s.microsoft_client_id);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarvik/backend/auth/client_ids.h"
 #include "tarvik/backend/backend_state.h"
 #include "tarvik/backend/documents.h"
 #include "tarvik/json_io.h"
@@ -37,9 +38,9 @@ struct AccountStoreSettings {
   std::string sealing_label = "Tarvik game account credentials v01";
   // A label of earlier builds, tried second when unsealing; empty when there is none.
   std::string legacy_sealing_label;
-  // The client registration new sign-ins use, and the one every other stored account is
-  // refreshed with.
-  std::string microsoft_client_id = "5d0c3b2e-8f4a-4c71-9e26-1a7b3f9d8c40";
+  // The client registration new sign-ins use (the build's), and the one every other stored
+  // account is refreshed with.
+  std::string microsoft_client_id = std::string(kMicrosoftClientId);
   std::string legacy_microsoft_client_id = "b7e1f0a2-3c95-4d68-a1f4-62c8e90d57b3";
 };
 
