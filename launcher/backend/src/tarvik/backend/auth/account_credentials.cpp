@@ -65,20 +65,6 @@ class PayloadReader {
     return true;
   }
 
-  std::optional<unsigned> hex4() {
-    if (s_.size() - pos_ < 4) return std::nullopt;
-    unsigned v = 0;
-    for (int i = 0; i < 4; ++i) {
-      char c = s_[pos_++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-      else return std::nullopt;
-    }
-    return v;
-  }
-
   // Reads a string into `out` (or only checks it when `out` is null).
   bool string(std::string* out) {
     skip_ws();
@@ -92,59 +78,9 @@ class PayloadReader {
         if (out) *out += c;
         continue;
       }
-      if (pos_ >= s_.size()) return false;
-      char e = s_[pos_++];
-      char plain = 0;
-      switch (e) {
-        case '"': plain = '"'; break;
-        case '\\': plain = '\\'; break;
-        case '/': plain = '/'; break;
-        case 'b': plain = '\b'; break;
-        case 'f': plain = '\f'; break;
-        case 'n': plain = '\n'; break;
-        case 'r': plain = '\r'; break;
-        case 't': plain = '\t'; break;
-        case 'u': {
-          auto hi = hex4();
-          if (!hi) return false;
-          char32_t cp = *hi;
-          if (*hi >= 0xDC00 && *hi <= 0xDFFF) return false;
-          if (*hi >= 0xD800 && *hi <= 0xDBFF) {
-            if (!literal("\\u")) return false;
-            auto lo = hex4();
-            if (!lo || *lo < 0xDC00 || *lo > 0xDFFF) return false;
-            cp = 0x10000 + ((*hi - 0xD800) << 10) + (*lo - 0xDC00);
-          }
-          if (out) utf8_append(*out, cp);
-          continue;
-        }
-        default: return false;
-      }
-      if (out) *out += plain;
+      if (!read_json_escape(s_, pos_, out)) return false;
     }
     return false;
-  }
-
-  bool number() {
-    std::size_t start = pos_;
-    if (peek('-')) ++pos_;
-    auto digits = [&] {
-      std::size_t b = pos_;
-      while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-      return pos_ - b;
-    };
-    if (peek('0')) ++pos_;
-    else if (digits() == 0) return false;
-    if (peek('.')) {
-      ++pos_;
-      if (digits() == 0) return false;
-    }
-    if (peek('e') || peek('E')) {
-      ++pos_;
-      if (peek('+') || peek('-')) ++pos_;
-      if (digits() == 0) return false;
-    }
-    return pos_ > start;
   }
 
   // Checks and passes over any value (members that are not ours).
@@ -169,7 +105,7 @@ class PayloadReader {
       return eat(']');
     }
     if (literal("true") || literal("false") || literal("null")) return true;
-    return number();
+    return skip_json_number(s_, pos_);
   }
 
   // A token text; the buffer never grows past the input's length.
