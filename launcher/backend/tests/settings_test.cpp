@@ -8,6 +8,7 @@
 
 #include "backend_fixture.h"
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/hardware/graphics_detection.h"
 #include "tarvik/backend/settings.h"
 #include "tarvik/clock.h"
 
@@ -22,8 +23,8 @@ TEST_F(SettingsTest, FreshFolderGivesDefaultsAndWritesNothing) {
   fs::remove_all(home() / "config");
   Json reply = request("GET", "/settings");
   ASSERT_EQ(status(reply), 200);
-  EXPECT_EQ(reply["data"].size(), 38u);
-  EXPECT_EQ(reply["data"], default_launcher_settings());
+  EXPECT_EQ(reply["data"].size(), 40u);
+  EXPECT_EQ(reply["data"], graphics_defaults(default_launcher_settings()));
   EXPECT_TRUE(fs::exists(home() / "config" / "launcher-settings.json.lock"));
   EXPECT_FALSE(fs::exists(home() / "config" / "launcher-settings.json"));
 }
@@ -83,7 +84,7 @@ TEST_F(SettingsTest, DamagedDocumentsAreSetAsideAndListedOnce) {
     write_file(home() / "config" / "launcher-settings.json", content);
     Json reply = request("GET", "/settings");
     ASSERT_EQ(status(reply), 200);
-    EXPECT_EQ(reply["data"], default_launcher_settings());
+    EXPECT_EQ(reply["data"], graphics_defaults(default_launcher_settings()));
     EXPECT_FALSE(fs::exists(home() / "config" / "launcher-settings.json"));
     int aside = 0;
     for (const auto& e : fs::directory_iterator(home() / "config"))

@@ -67,6 +67,9 @@ struct PrepFixture {
   std::string game = "1.20.4";
   std::map<std::string, std::string> assets;  // resource name -> bytes
   Json runtime_files = Json::object();
+  std::string client_jar;                  // served as downloads.client when not empty
+  Json version_extra = Json::object();     // members laid over the version document
+  Json loader_extra = Json::object();      // members laid over the loader profile
 
   std::filesystem::path home() const { return dir.path() / "home"; }
   std::filesystem::path gamedata() const { return home() / "gamedata"; }
@@ -133,15 +136,19 @@ struct PrepFixture {
                   {"rules", Json::array({Json{{"action", "allow"}, {"os", {{"name", "windows"}}}}})},
                   {"downloads", {{"artifact", lib_artifact}}}},
          })}};
+    if (!client_jar.empty())
+      version["downloads"]["client"] = serve("resources.example.test", "/client/" + game + "/client.jar", client_jar);
+    version.update(version_extra);
     Json version_entry = serve("meta.example.test", "/v1/packages/" + game + ".json", to_compact(version));
     version_entry["id"] = game;
     server.serve("/mc/game/version_manifest_v2.json",
                  to_compact(Json{{"versions", Json::array({Json{{"id", "1.0"}}, version_entry})}}));
-    server.serve("/v2/versions/loader/" + game + "/0.19.5/profile/json",
-                 to_compact(Json{{"inheritsFrom", game},
-                                 {"libraries", Json::array({Json{{"name", "net.fabricmc:fabric-loader:0.19.5"},
-                                                                 {"url", "https://libraries.example.test/"},
-                                                                 {"sha1", sha1_hex(loader_jar)}}})}}));
+    Json loader{{"inheritsFrom", game},
+                {"libraries", Json::array({Json{{"name", "net.fabricmc:fabric-loader:0.19.5"},
+                                                {"url", "https://libraries.example.test/"},
+                                                {"sha1", sha1_hex(loader_jar)}}})}};
+    loader.update(loader_extra);
+    server.serve("/v2/versions/loader/" + game + "/0.19.5/profile/json", to_compact(loader));
 
     Json manifest = serve("meta.example.test", "/runtime/manifest.json", to_compact(Json{{"files", runtime_files}}));
     server.serve(kRuntimeIndexPath,

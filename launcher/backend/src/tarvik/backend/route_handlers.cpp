@@ -7,6 +7,7 @@
 #include "tarvik/backend/auth/account_routes.h"
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
+#include "tarvik/backend/hardware/graphics_detection.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
 #include "tarvik/backend/prepare/prepare_routes.h"
@@ -66,11 +67,9 @@ void install_route_handlers() {
     register_content_handlers();
     register_profile_handlers();
     register_prepare_handlers();
+    register_hardware_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
-    // Hardware-based defaults join the settings reply once hardware detection is part of the
-    // build; until then the document is answered as stored.
-    register_route_handler("graphics_defaults", [](RouteCall& c) -> Result<Json> { return c.fields["document"]; });
     register_route_handler("serve_running_games", [](RouteCall& c) -> Result<Json> {
       auto table = c.state.running_games->lock();
       if (table.poisoned()) return fail(500, "Game process state is unavailable.");

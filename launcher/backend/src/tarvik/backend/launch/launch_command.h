@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tarvik/backend/launch/launch_plan.h"
 #include "tarvik/backend/launch/native_process.h"
 #include "tarvik/backend/launch/output_readers.h"
 #include "tarvik/backend/launch/redaction.h"
@@ -52,6 +53,8 @@ using PlaceholderMap = std::map<std::string, std::string>;
 
 // What the launch run has prepared for the start.
 struct PreparedLaunch {
+  LaunchPlan plan;                                   // handed back as the preparation got it
+  std::optional<std::uint32_t> client_data_version;  // game versions 26.2 and later
   std::filesystem::path profile_folder;
   std::filesystem::path java_executable;
   std::uint64_t java_major_version = 0;
