@@ -96,15 +96,16 @@ bool uses_legacy_shared_options(std::string_view game_version) {
 }
 
 std::optional<CarrySnapshot> carry_in_shared_settings(const SyncSettings& settings, bool legacy,
-                                                      const fs::path& data_folder, const fs::path& profile_folder) {
+                                                      const fs::path& data_folder, const fs::path& profile_folder,
+                                                      PoisonMutex& lock) {
   CarrySnapshot snapshot;
   snapshot.settings = settings;
   snapshot.legacy = legacy;
   if (!settings.options && !settings.servers && !settings.packs && !settings.commands && !settings.hotbars)
     return snapshot;
-  auto lock = shared_settings_lock().lock();
-  if (lock.poisoned() || !carry_all(settings, legacy, data_folder, profile_folder, snapshot).ok()) {
-    lock.release();
+  auto held = lock.lock();
+  if (held.poisoned() || !carry_all(settings, legacy, data_folder, profile_folder, snapshot).ok()) {
+    held.release();
     write_error_line(kCarryInFailed);
     return std::nullopt;
   }

@@ -28,6 +28,7 @@ bool uses_legacy_shared_options(std::string_view game_version);
 // carry-back after the game); changes written before the failure stay.
 std::optional<CarrySnapshot> carry_in_shared_settings(const SyncSettings& settings, bool legacy,
                                                       const std::filesystem::path& data_folder,
-                                                      const std::filesystem::path& profile_folder);
+                                                      const std::filesystem::path& profile_folder,
+                                                      PoisonMutex& lock = shared_settings_lock());
 
 }  // namespace tarvik
