@@ -444,7 +444,7 @@ Result<Json> install_mod_updates(BackendState& state, std::string_view profile_i
 
   if (request->form == RequestForm::Items) {
     for (const auto& [file, version] : request->pairs) {
-      bool listed = std::any_of(scan->items.begin(), scan->items.end(), [&](const auto& i) { return i.file == file; });
+      bool listed = std::any_of(scan->items.begin(), scan->items.end(), [&wanted = file](const auto& i) { return i.file == wanted; });
       if (!listed) failure(file, kNoUpdateNow);
     }
   }
