@@ -1,6 +1,8 @@
 // Game file downloads from a loopback HTTPS fixture: Tarvik's downloader (SHA-1 checked while
-// streaming, 32 workers) against the curl program fetching the same list with 32 parallel
-// transfers and no checks, and a re-check of a complete set through the verified-files cache.
+// streaming, 32 workers) against two programs fetching the same list: curl with 32 parallel
+// transfers and no checks, and aria2c with 32 parallel downloads and SHA-1 checks; and a
+// re-check of a complete set through the verified-files cache.
+//   bench_game_files_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <iostream>
 #include <random>
 
+#include "side_by_side.h"
 #include "tarvik/backend/game/game_files.h"
 #include "tarvik/digest.h"
 #include "tarvik/testing/fixture_server.h"
@@ -72,10 +75,8 @@ Setup& setup() {
   return s;
 }
 
-double g_tarvik_best = 0, g_curl_best = 0, g_recheck_best = 0;
-
-void keep_best(double& best, double seconds) {
-  if (best == 0 || seconds < best) best = seconds;
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_TarvikDownload(benchmark::State& state) {
@@ -89,9 +90,10 @@ void BM_TarvikDownload(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     auto r = tarvik::download_game_file_list(*ctx, specs, tarvik::LaunchPhase::Assets);
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double secs = seconds_since(start);
     if (!r.ok()) state.SkipWithError(r.error().message.c_str());
-    keep_best(g_tarvik_best, secs);
+    state.SetIterationTime(secs);
+    tarvik::bench::record("tarvik download", secs);
     state.PauseTiming();
     fs::remove_all(folder);
     state.ResumeTiming();
@@ -120,9 +122,43 @@ void BM_CurlProgramDownload(benchmark::State& state) {
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double secs = seconds_since(start);
     if (rc != 0) state.SkipWithError("curl failed");
-    keep_best(g_curl_best, secs);
+    state.SetIterationTime(secs);
+    tarvik::bench::record("curl --parallel", secs);
+    state.PauseTiming();
+    fs::remove_all(folder);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(s.total_bytes) * state.iterations());
+}
+
+// aria2c has no connection redirect, so it fetches from the address itself (the fixture's
+// certificate names 127.0.0.1 too); every file carries its SHA-1 for aria2c to check.
+void BM_Aria2cProgramDownload(benchmark::State& state) {
+  Setup& s = setup();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path folder = s.dir / ("aria2c-" + std::to_string(round++));
+    fs::create_directories(folder);
+    fs::path input = s.dir / "aria2c.txt";
+    {
+      std::ofstream out(input);
+      for (std::size_t i = 0; i < s.files.size(); ++i)
+        out << s.server.direct_url(s.files[i].first) << "\n  out=" << i << "\n  checksum=sha-1=" << s.files[i].second
+            << "\n";
+    }
+    std::string cmd = "aria2c --quiet=true --console-log-level=error -j 32 -s 1 -x 1 --file-allocation=none "
+                      "--auto-file-renaming=false --allow-overwrite=true --disable-ipv6=true --ca-certificate=" +
+                      s.server.ca_file().string() + " --dir=" + folder.string() + " -i " + input.string();
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    double secs = seconds_since(start);
+    if (rc != 0) state.SkipWithError("aria2c failed");
+    state.SetIterationTime(secs);
+    tarvik::bench::record("aria2c -j 32", secs);
     state.PauseTiming();
     fs::remove_all(folder);
     state.ResumeTiming();
@@ -153,27 +189,29 @@ void BM_RecheckCompleteSetWithCache(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     auto ctx = s.context();  // loads the cache file, as a launch does
     auto r = tarvik::download_game_file_list(*ctx, specs, tarvik::LaunchPhase::Assets);
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double secs = seconds_since(start);
     if (!r.ok()) state.SkipWithError(r.error().message.c_str());
-    keep_best(g_recheck_best, secs);
+    state.SetIterationTime(secs);
+    tarvik::bench::record("tarvik re-check with cache", secs);
   }
 }
 
-BENCHMARK(BM_TarvikDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlProgramDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecheckCompleteSetWithCache)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TarvikDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CurlProgramDownload)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Aria2cProgramDownload)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RecheckCompleteSetWithCache)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  std::printf("load average before: %s\n", tarvik::bench::load_average().c_str());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_tarvik_best > 0 && g_curl_best > 0) {
-    std::printf("files: %d, bytes: %llu\n", kFiles, static_cast<unsigned long long>(setup().total_bytes));
-    std::printf("best download: tarvik %.1f ms, curl program %.1f ms, ratio %.2f\n", g_tarvik_best * 1000,
-                g_curl_best * 1000, g_tarvik_best / g_curl_best);
-  }
-  if (g_recheck_best > 0) std::printf("best re-check with cache: %.1f ms\n", g_recheck_best * 1000);
+  std::printf("load average after: %s\n", tarvik::bench::load_average().c_str());
+  std::printf("files: %d, bytes: %llu\n", kFiles, static_cast<unsigned long long>(setup().total_bytes));
+  tarvik::bench::print_pair("tarvik download", "curl --parallel");
+  tarvik::bench::print_pair("tarvik download", "aria2c -j 32");
+  tarvik::bench::print_single("tarvik re-check with cache");
   return 0;
 }

@@ -110,6 +110,65 @@ class TempFile {
   fs::path path_;
 };
 
+// A downloaded file until it is put in place. Where the system has them it is an unnamed file
+// in the target's folder: nothing is left behind on failure, and a new file takes one change
+// of the folder (the link into place) instead of a create and a rename, which is what parallel
+// workers writing into one folder wait for each other on. Otherwise a named temporary file.
+class PendingFile {
+ public:
+  static Result<PendingFile> create(const fs::path& folder) {
+    if (unnamed_files_usable()) {
+      int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+      if (fd >= 0) return PendingFile(UniqueFd(fd), folder);
+    }
+    auto created = create_temp_file_in(folder);
+    if (!created) return created.failure();
+    return PendingFile(std::make_unique<TempFile>(std::move(created->first), std::move(created->second)));
+  }
+
+  int fd() const { return named_ ? named_->fd() : unnamed_.get(); }
+
+  // Puts the file at `target`, replacing a file that is there.
+  Status place(const fs::path& target) {
+    if (named_) {
+      named_->close();
+      if (::rename(named_->path().c_str(), target.c_str()) != 0) return fail(prep_invalid());
+      named_->kept();
+      return {};
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed_.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+    if (errno != EEXIST) return fail(prep_invalid());
+    // Something is there already: a name of its own first, then the rename over it.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      fs::path named = folder_ / (".tarvik-" + random_alnum(10) + ".part");
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        return fail(prep_invalid());
+      }
+      TempFile moved(UniqueFd(), named);
+      if (::rename(named.c_str(), target.c_str()) != 0) return fail(prep_invalid());
+      moved.kept();
+      return {};
+    }
+    return fail(prep_unreadable());
+  }
+
+ private:
+  PendingFile(UniqueFd fd, fs::path folder) : unnamed_(std::move(fd)), folder_(std::move(folder)) {}
+  explicit PendingFile(std::unique_ptr<TempFile> named) : named_(std::move(named)) {}
+
+  // Linking an unnamed file into place goes through its /proc/self/fd entry.
+  static bool unnamed_files_usable() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+  }
+
+  UniqueFd unnamed_;
+  fs::path folder_;
+  std::unique_ptr<TempFile> named_;
+};
+
 void wait_before_retry(PrepContext& ctx, int next_attempt) {
   ctx.clock->sleep_for(std::chrono::milliseconds(200) * next_attempt);
 }
@@ -118,9 +177,9 @@ void wait_before_retry(PrepContext& ctx, int next_attempt) {
 Status download_attempt(PrepContext& ctx, const GameFileSpec& spec, std::uint64_t limit) {
   fs::path folder = spec.path.parent_path();
   if (folder.empty() || !spec.path.has_filename()) return fail(prep_invalid());
-  auto created = create_temp_file_in(folder);
+  auto created = PendingFile::create(folder);
   if (!created) return created.failure();
-  TempFile tmp(std::move(created->first), std::move(created->second));
+  PendingFile tmp = std::move(created).value();
 
   Digest sha1(DigestKind::Sha1);
   std::uint64_t total = 0;
@@ -156,11 +215,8 @@ Status download_attempt(PrepContext& ctx, const GameFileSpec& spec, std::uint64_
   std::string digest = sha1.finish_hex();
   if ((spec.size && total != *spec.size) || !equals_ignore_ascii_case(digest, spec.sha1))
     return fail(prep_checksum());
-  tmp.close();
   if (!check_storage_target(spec.path, TargetKind::File)) return fail(prep_unreadable());
-  if (::rename(tmp.path().c_str(), spec.path.c_str()) != 0) return fail(prep_invalid());
-  tmp.kept();
-  return {};
+  return tmp.place(spec.path);
 }
 
 }  // namespace
