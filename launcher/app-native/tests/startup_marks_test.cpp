@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <regex>
+#include <utility>
 
 #include "tarvik/testing/temp_dir.h"
 
@@ -62,6 +63,7 @@ TEST(StartupMarks, UiThreadIdIsTheFirstAskersThread) {
 }
 
 TEST(StartupMarks, FirstViewMarksOnceAndStartsTheUpkeep) {
+  if (first_view_shown()) GTEST_SKIP() << "the first view is marked once per process";
   TempDir dir;
   auto log = dir / "startup.log";
   ScopedEnv env("TARVIK_STARTUP_LOG", log.string());
@@ -86,6 +88,8 @@ TEST(StartupMarks, FirstViewMarksOnceAndStartsTheUpkeep) {
 }
 
 TEST(StartupMarks, ArtThreadRunsThePictureLoopOnce) {
+  static bool started = false;
+  if (std::exchange(started, true)) GTEST_SKIP() << "the picture thread starts once per process";
   std::promise<std::string> name;
   set_picture_loop([&] {
     char buf[32] = {};
