@@ -55,20 +55,22 @@ inline Summary summarise(const std::string& label) {
   return s;
 }
 
-// "ours vs peer: 12.3 ms (11.9-13.0, 15 rounds) vs 20.1 ms (19.5-22.4, 15 rounds), ratio 0.61"
-inline void print_pair(const std::string& ours, const std::string& peer) {
+// "ours vs peer: 12.3 ms (11.9-13.0, 15 rounds) vs 20.1 ms (19.5-22.4, 15 rounds), ratio 0.61".
+// Values are recorded in seconds and shown in milliseconds unless another unit is given.
+inline void print_pair(const std::string& ours, const std::string& peer, const char* unit = "ms",
+                       double scale = 1e3) {
   Summary a = summarise(ours), b = summarise(peer);
   if (a.count == 0 || b.count == 0) return;
-  std::printf("%s vs %s: %.2f ms (%.2f-%.2f, %zu rounds) vs %.2f ms (%.2f-%.2f, %zu rounds), ratio of medians %.2f\n",
-              ours.c_str(), peer.c_str(), a.median * 1e3, a.fastest * 1e3, a.slowest * 1e3, a.count, b.median * 1e3,
-              b.fastest * 1e3, b.slowest * 1e3, b.count, a.median / b.median);
+  std::printf("%s vs %s: %.2f %s (%.2f-%.2f, %zu rounds) vs %.2f %s (%.2f-%.2f, %zu rounds), ratio of medians %.2f\n",
+              ours.c_str(), peer.c_str(), a.median * scale, unit, a.fastest * scale, a.slowest * scale, a.count,
+              b.median * scale, unit, b.fastest * scale, b.slowest * scale, b.count, a.median / b.median);
 }
 
-inline void print_single(const std::string& label) {
+inline void print_single(const std::string& label, const char* unit = "ms", double scale = 1e3) {
   Summary a = summarise(label);
   if (a.count == 0) return;
-  std::printf("%s: %.2f ms (%.2f-%.2f, %zu rounds)\n", label.c_str(), a.median * 1e3, a.fastest * 1e3,
-              a.slowest * 1e3, a.count);
+  std::printf("%s: %.2f %s (%.2f-%.2f, %zu rounds)\n", label.c_str(), a.median * scale, unit, a.fastest * scale,
+              a.slowest * scale, a.count);
 }
 
 }  // namespace tarvik::bench

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tarvik/ui/qt/gpu.h"
+#include "tarvik/ui/qt/window_renderer.h"
 
 namespace tarvik::ui::qt {
 namespace {
@@ -82,6 +83,48 @@ TEST(RendererChoice, PreferenceOrderAndFallback) {
     int asked = 0;
     EXPECT_EQ(choose_renderer([&] { ++asked; return c.gpu_works; }), c.expected) << c.renderer.value_or("(unset)");
     EXPECT_EQ(asked, c.gpu_asked) << c.renderer.value_or("(unset)");
+  }
+}
+
+TEST(RendererChoice, WindowsPassOverAnOpenGlThatRendersInSoftwareUnlessTheGpuIsNamedAlone) {
+  const std::string hardware = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+  const std::string llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  struct Case {
+    std::optional<std::string> renderer;
+    bool device;
+    GpuProbe probe;
+    RendererKind expected;
+    std::string noted;  // what the note names; empty when there is none
+    int probed;
+  } cases[] = {
+      {std::nullopt, true, {true, llvmpipe}, RendererKind::Software, llvmpipe, 1},
+      {std::string("gpu,software"), true, {true, "softpipe"}, RendererKind::Software, "softpipe", 1},
+      {std::nullopt, true, {true, "Software Rasterizer (SWRAST)"}, RendererKind::Software, "SWRAST", 1},
+      {std::nullopt, true, {true, hardware}, RendererKind::Gpu, "", 1},
+      {std::nullopt, true, {false, ""}, RendererKind::Software, "", 1},  // no context at all: nothing to explain
+      // Without a GPU device no trial context is made.
+      {std::nullopt, false, {true, hardware}, RendererKind::Software, "no GPU device", 0},
+      // Named alone, the GPU renderer takes whatever OpenGL there is.
+      {std::string("gpu"), true, {true, llvmpipe}, RendererKind::Gpu, "", 1},
+      {std::string("opengl"), false, {true, "softpipe"}, RendererKind::Gpu, "", 1},
+      {std::string("gpu"), false, {false, ""}, RendererKind::Software, "", 1},
+      {std::string("software"), true, {true, hardware}, RendererKind::Software, "", 0},
+  };
+  for (const auto& c : cases) {
+    EnvScope scope(c.renderer, std::nullopt);
+    int probed = 0;
+    WindowRendererChoice choice = choose_window_renderer(
+        [&] {
+          ++probed;
+          return c.probe;
+        },
+        [&] { return c.device; });
+    const std::string what = c.renderer.value_or("(unset)") + " / " + c.probe.renderer;
+    EXPECT_EQ(choice.kind, c.expected) << what;
+    EXPECT_EQ(probed, c.probed) << what;
+    EXPECT_EQ(choice.note.empty(), c.noted.empty()) << what << ": " << choice.note;
+    EXPECT_NE(choice.note.find(c.noted), std::string::npos) << choice.note;
+    EXPECT_EQ(choice.note.find('\n'), std::string::npos) << choice.note;
   }
 }
 

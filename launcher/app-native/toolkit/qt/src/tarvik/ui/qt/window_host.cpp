@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <map>
+#include <mutex>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 
 #include "tarvik/ui/qt/runtime.h"
 #include "tarvik/ui/qt/text_system.h"
+#include "tarvik/ui/qt/window_renderer.h"
 
 namespace tarvik::ui::qt {
 
@@ -108,7 +110,16 @@ Qt::CursorShape shape_of(mouse::Interaction i) {
 WindowHost::WindowHost(Runtime& runtime, WindowId id, QtTextSystem& text, const WindowOp& settings)
     : runtime_(runtime), id_(id), store_(this), current_(text), previous_(text), accessibility_(*this) {
   hosts()[id_] = this;
-  kind_ = choose_renderer([] { return gpu_available(); });
+  // OpenGL is probed once per process, and why it was passed over is said once.
+  const WindowRendererChoice choice = choose_window_renderer(
+      [] {
+        static const GpuProbe probe = probe_gpu();
+        return probe;
+      },
+      gpu_device_present);
+  kind_ = choice.kind;
+  static std::once_flag noted;
+  if (!choice.note.empty()) std::call_once(noted, [&] { std::fprintf(stderr, "%s\n", choice.note.c_str()); });
   if (kind_ == RendererKind::Gpu) {
     setSurfaceType(QSurface::OpenGLSurface);
     setFormat(gpu_surface_format());
