@@ -60,6 +60,15 @@ TEST_F(TranslationTest, DocumentReaderAgreesWithTheJsonParser) {
   EXPECT_TRUE(parse_translation_document(deep).empty());
 }
 
+TEST(BuiltInDocuments, EveryLanguageCarriesAnObject) {
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    auto doc = parse_json(translation_document(i));
+    ASSERT_TRUE(doc && doc->is_object()) << languages()[i].code;
+    EXPECT_EQ(parse_translation_table(i).size(), doc->size()) << languages()[i].code;
+  }
+  EXPECT_EQ(translation_document(kEnglish), "{}");
+}
+
 TEST_F(TranslationTest, InvalidDocumentLeavesEveryTextInEnglish) {
   replace_translation_document(kGerman, R"j({"Play": "Spielen", "Install": "Installieren")j");
   set_current_language(kGerman);
