@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "i18n/translation.h"
 #include "tarvik/clock.h"
@@ -131,6 +132,10 @@ TEST(TextWidth, ShortTimes) {
   EXPECT_EQ(relative_time_text(kNoon - 12 * 3600000 - 2 * 3600000 - 60000, kNoon, 120), "23:59");
   EXPECT_EQ(relative_time_text(kNoon - 86400000 + 1800000, kNoon, -330), "07:00");
   EXPECT_EQ(relative_time_text(-60000, kNoon, 0), "23:59");
+  // Timestamps at the ends of the range shift by the zone without overflowing.
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max(), kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(relative_time_text(kMax, kMax, 840), "Just now");
+  EXPECT_EQ(relative_time_text(kMin, kMin, -840), "Just now");
 }
 
 }  // namespace
