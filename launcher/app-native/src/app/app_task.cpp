@@ -25,11 +25,20 @@ AppTask AppTask::job(std::string id, Json inputs, AppMsg reply) {
   return t;
 }
 
-AppTask AppTask::delayed(std::chrono::milliseconds after, Message message) {
+AppTask AppTask::delayed(std::chrono::nanoseconds after, Message message) {
   AppTask t;
   t.kind_ = Kind::Delay;
   t.delay_ = after;
   t.message_ = std::move(message);
+  return t;
+}
+
+AppTask AppTask::after(std::chrono::nanoseconds wait, AppTask then) {
+  if (then.is_none()) return {};
+  AppTask t;
+  t.kind_ = Kind::After;
+  t.delay_ = wait;
+  t.children_.push_back(std::move(then));
   return t;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a handler hands back, as a plain value that tests read and one executor runs:
 // nothing, a back-end request, a background job, a delayed message, a window or widget
-// operation (a toolkit task), a sequence of requests answered by one message, or a batch
-// of tasks that run side by side.
+// operation (a toolkit task), a sequence of requests answered by one message, a task that
+// starts once a wait has passed, or a batch of tasks that run side by side.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -33,7 +33,7 @@ struct Job {
 
 class AppTask {
  public:
-  enum class Kind : std::uint8_t { None, Request, Sequence, Job, Delay, Toolkit, Batch };
+  enum class Kind : std::uint8_t { None, Request, Sequence, Job, Delay, After, Toolkit, Batch };
 
   AppTask() = default;
   static AppTask none() { return {}; }
@@ -43,7 +43,9 @@ class AppTask {
   // (a JSON array of the replies, in order).
   static AppTask sequence(std::vector<Request> steps, AppMsg reply);
   static AppTask job(std::string id, Json inputs, AppMsg reply);
-  static AppTask delayed(std::chrono::milliseconds after, Message message);
+  static AppTask delayed(std::chrono::nanoseconds after, Message message);
+  // `then` starts once `wait` has passed (counted from when this task starts).
+  static AppTask after(std::chrono::nanoseconds wait, AppTask then);
   // A window or widget operation, or any other task of the toolkit.
   static AppTask toolkit(ui::Task task);
   // Tasks that run side by side; empty ones are dropped, a batch of one is that task.
@@ -55,9 +57,10 @@ class AppTask {
   const std::vector<Request>& steps() const { return steps_; }
   AppMsg sequence_reply() const { return request_.reply; }
   const Job* job() const { return kind_ == Kind::Job ? &job_ : nullptr; }
-  std::chrono::milliseconds delay() const { return delay_; }
+  std::chrono::nanoseconds delay() const { return delay_; }
   const Message& delayed_message() const { return message_; }
   const ui::Task& toolkit_task() const { return toolkit_; }
+  // Batch: its tasks; After: the one task that follows the wait.
   const std::vector<AppTask>& children() const { return children_; }
 
   // Every task that is not a batch, depth first, in order (a lone task is itself).
@@ -70,7 +73,7 @@ class AppTask {
   Request request_;
   std::vector<Request> steps_;
   Job job_;
-  std::chrono::milliseconds delay_{0};
+  std::chrono::nanoseconds delay_{0};
   Message message_;
   ui::Task toolkit_;
   std::vector<AppTask> children_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -104,16 +105,28 @@ namespace {
 std::once_flag g_slot_once;
 std::atomic<bool> g_slot_set{false};
 BackendSlotValue g_slot;
+std::mutex g_slot_wait_mu;
+std::condition_variable g_slot_wait_cv;
 }  // namespace
 
 bool store_backend_slot(BackendSlotValue value) {
   bool stored = false;
   std::call_once(g_slot_once, [&] {
     g_slot = std::move(value);
-    g_slot_set.store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(g_slot_wait_mu);
+      g_slot_set.store(true, std::memory_order_release);
+    }
+    g_slot_wait_cv.notify_all();
     stored = true;
   });
   return stored;
+}
+
+BackendSlotValue wait_backend_slot() {
+  std::unique_lock lock(g_slot_wait_mu);
+  g_slot_wait_cv.wait(lock, [] { return g_slot_set.load(std::memory_order_acquire); });
+  return g_slot;
 }
 
 std::optional<BackendSlotValue> read_backend_slot() {

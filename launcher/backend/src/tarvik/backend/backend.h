@@ -51,6 +51,8 @@ struct BackendSlotValue {
 bool store_backend_slot(BackendSlotValue value);
 // The slot's value, or nothing while the back end is still starting.
 std::optional<BackendSlotValue> read_backend_slot();
+// The slot's value, waiting (blocking the calling thread) while the back end is still starting.
+BackendSlotValue wait_backend_slot();
 
 // Checks a request and routes it; the reply is {"status": n, "data": ...}; a failure's data is
 // {"error": sentence}.
