@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "bench_profiles.h"
 #include "tarvik/backend/backend.h"
 #include "tarvik/json_io.h"
 #include "tarvik/testing/temp_dir.h"
@@ -16,19 +17,7 @@ struct Setup {
   tarvik::BackendHandle handle;
   Setup() {
     handle = tarvik::start_backend_at(dir.path() / "home").value();
-    for (int i = 0; i < 1000; ++i) {
-      char id[40];
-      std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
-      Json doc{{"id", id},
-               {"name", "Profile " + std::to_string(i)},
-               {"mcVersion", i % 3 ? "1.21.1" : "1.12.2"},
-               {"createdAtEpochMillis", 1700000000000LL + (i * 7919) % 1000},
-               {"playMillis", i * 1000},
-               {"extraJvmArgs", "-XX:+UseG1GC"}};
-      auto folder = dir.path() / "home" / "instances" / id;
-      tarvik::testing::write_file(folder / "instance.json", tarvik::to_pretty(doc));
-      for (int m = 0; m < 5; ++m) tarvik::testing::write_file(folder / "mods" / ("mod" + std::to_string(m) + ".jar"), "");
-    }
+    tarvik::bench::write_bench_profiles(dir.path() / "home" / "instances", 1000);
   }
 };
 

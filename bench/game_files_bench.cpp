@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 
@@ -101,31 +102,24 @@ void BM_TarvikDownload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(s.total_bytes) * state.iterations());
 }
 
-void BM_CurlProgramDownload(benchmark::State& state) {
+// Runs a download program once per round into a fresh folder: `command` writes the program's
+// list for that folder and returns the command line.
+void program_rounds(benchmark::State& state, const char* label, const char* prefix,
+                    const std::function<std::string(const fs::path& folder)>& command) {
   Setup& s = setup();
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::path folder = s.dir / ("curl-" + std::to_string(round++));
+    fs::path folder = s.dir / (prefix + std::to_string(round++));
     fs::create_directories(folder);
-    fs::path config = s.dir / "curl.cfg";
-    {
-      std::ofstream out(config);
-      for (std::size_t i = 0; i < s.files.size(); ++i)
-        out << "url = \"https://resources.example.test" << s.files[i].first << "\"\noutput = \""
-            << (folder / std::to_string(i)).string() << "\"\n";
-    }
-    std::string cmd = "curl --silent --no-progress-meter --show-error --fail --parallel --parallel-max 32 --http1.1 --connect-to "
-                      "resources.example.test::127.0.0.1:" +
-                      std::to_string(s.server.port()) + " --cacert " + s.server.ca_file().string() + " -K " +
-                      config.string();
+    std::string cmd = command(folder);
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
     double secs = seconds_since(start);
-    if (rc != 0) state.SkipWithError("curl failed");
+    if (rc != 0) state.SkipWithError((std::string(label) + " failed").c_str());
     state.SetIterationTime(secs);
-    tarvik::bench::record("curl --parallel", secs);
+    tarvik::bench::record(label, secs);
     state.PauseTiming();
     fs::remove_all(folder);
     state.ResumeTiming();
@@ -133,37 +127,34 @@ void BM_CurlProgramDownload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(s.total_bytes) * state.iterations());
 }
 
+void BM_CurlProgramDownload(benchmark::State& state) {
+  program_rounds(state, "curl --parallel", "curl-", [](const fs::path& folder) {
+    Setup& s = setup();
+    fs::path config = s.dir / "curl.cfg";
+    std::ofstream out(config);
+    for (std::size_t i = 0; i < s.files.size(); ++i)
+      out << "url = \"https://resources.example.test" << s.files[i].first << "\"\noutput = \""
+          << (folder / std::to_string(i)).string() << "\"\n";
+    return "curl --silent --no-progress-meter --show-error --fail --parallel --parallel-max 32 --http1.1 "
+           "--connect-to resources.example.test::127.0.0.1:" +
+           std::to_string(s.server.port()) + " --cacert " + s.server.ca_file().string() + " -K " + config.string();
+  });
+}
+
 // aria2c has no connection redirect, so it fetches from the address itself (the fixture's
 // certificate names 127.0.0.1 too); every file carries its SHA-1 for aria2c to check.
 void BM_Aria2cProgramDownload(benchmark::State& state) {
-  Setup& s = setup();
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::path folder = s.dir / ("aria2c-" + std::to_string(round++));
-    fs::create_directories(folder);
+  program_rounds(state, "aria2c -j 32", "aria2c-", [](const fs::path& folder) {
+    Setup& s = setup();
     fs::path input = s.dir / "aria2c.txt";
-    {
-      std::ofstream out(input);
-      for (std::size_t i = 0; i < s.files.size(); ++i)
-        out << s.server.direct_url(s.files[i].first) << "\n  out=" << i << "\n  checksum=sha-1=" << s.files[i].second
-            << "\n";
-    }
-    std::string cmd = "aria2c --quiet=true --console-log-level=error -j 32 -s 1 -x 1 --file-allocation=none "
-                      "--auto-file-renaming=false --allow-overwrite=true --disable-ipv6=true --ca-certificate=" +
-                      s.server.ca_file().string() + " --dir=" + folder.string() + " -i " + input.string();
-    state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    double secs = seconds_since(start);
-    if (rc != 0) state.SkipWithError("aria2c failed");
-    state.SetIterationTime(secs);
-    tarvik::bench::record("aria2c -j 32", secs);
-    state.PauseTiming();
-    fs::remove_all(folder);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(s.total_bytes) * state.iterations());
+    std::ofstream out(input);
+    for (std::size_t i = 0; i < s.files.size(); ++i)
+      out << s.server.direct_url(s.files[i].first) << "\n  out=" << i << "\n  checksum=sha-1=" << s.files[i].second
+          << "\n";
+    return "aria2c --quiet=true --console-log-level=error -j 32 -s 1 -x 1 --file-allocation=none "
+           "--auto-file-renaming=false --allow-overwrite=true --disable-ipv6=true --ca-certificate=" +
+           s.server.ca_file().string() + " --dir=" + folder.string() + " -i " + input.string();
+  });
 }
 
 void BM_RecheckCompleteSetWithCache(benchmark::State& state) {
@@ -204,14 +195,10 @@ BENCHMARK(BM_RecheckCompleteSetWithCache)->Iterations(5)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("load average before: %s\n", tarvik::bench::load_average().c_str());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("load average after: %s\n", tarvik::bench::load_average().c_str());
-  std::printf("files: %d, bytes: %llu\n", kFiles, static_cast<unsigned long long>(setup().total_bytes));
-  tarvik::bench::print_pair("tarvik download", "curl --parallel");
-  tarvik::bench::print_pair("tarvik download", "aria2c -j 32");
-  tarvik::bench::print_single("tarvik re-check with cache");
-  return 0;
+  return tarvik::bench::run_and_report(argc, argv, [] {
+    std::printf("files: %d, bytes: %llu\n", kFiles, static_cast<unsigned long long>(setup().total_bytes));
+    tarvik::bench::print_pair("tarvik download", "curl --parallel");
+    tarvik::bench::print_pair("tarvik download", "aria2c -j 32");
+    tarvik::bench::print_single("tarvik re-check with cache");
+  });
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "bench_profiles.h"
 #include "side_by_side.h"
 #include "tarvik/backend/backend.h"
 #include "tarvik/json_io.h"
@@ -27,20 +28,7 @@ struct Home {
   tarvik::BackendHandle handle;
   explicit Home(int profiles) {
     handle = tarvik::start_backend_at(dir.path() / "home").value();
-    for (int i = 0; i < profiles; ++i) {
-      char id[40];
-      std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
-      Json doc{{"id", id},
-               {"name", "Profile " + std::to_string(i)},
-               {"mcVersion", i % 3 ? "1.21.1" : "1.12.2"},
-               {"createdAtEpochMillis", 1700000000000LL + (i * 7919) % 1000},
-               {"playMillis", i * 1000},
-               {"extraJvmArgs", "-XX:+UseG1GC"}};
-      auto folder = dir.path() / "home" / "instances" / id;
-      tarvik::testing::write_file(folder / "instance.json", tarvik::to_pretty(doc));
-      for (int m = 0; m < 5; ++m)
-        tarvik::testing::write_file(folder / "mods" / ("mod" + std::to_string(m) + ".jar"), "");
-    }
+    tarvik::bench::write_bench_profiles(instances(), profiles);
   }
   fs::path instances() const { return dir.path() / "home" / "instances"; }
 };
@@ -118,11 +106,8 @@ BENCHMARK(BM_FloorParseAndMods)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("load average before: %s\n", tarvik::bench::load_average().c_str());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("load average after: %s\n", tarvik::bench::load_average().c_str());
-  for (int n : {100, 1000, 10000}) tarvik::bench::print_pair(label("tarvik listing", n), label("floor parse+mods", n));
-  return 0;
+  return tarvik::bench::run_and_report(argc, argv, [] {
+    for (int n : {100, 1000, 10000})
+      tarvik::bench::print_pair(label("tarvik listing", n), label("floor parse+mods", n));
+  });
 }

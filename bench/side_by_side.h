@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace tarvik::bench {
 
@@ -71,6 +74,18 @@ inline void print_single(const std::string& label, const char* unit = "ms", doub
   if (a.count == 0) return;
   std::printf("%s: %.2f %s (%.2f-%.2f, %zu rounds)\n", label.c_str(), a.median * scale, unit, a.fastest * scale,
               a.slowest * scale, a.count);
+}
+
+// The whole program: runs the benchmarks between two readings of the load average, then
+// prints the side-by-side lines.
+inline int run_and_report(int argc, char** argv, const std::function<void()>& report) {
+  benchmark::Initialize(&argc, argv);
+  std::printf("load average before: %s\n", load_average().c_str());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("load average after: %s\n", load_average().c_str());
+  report();
+  return 0;
 }
 
 }  // namespace tarvik::bench

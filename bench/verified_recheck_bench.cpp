@@ -109,12 +109,8 @@ BENCHMARK(BM_FloorLstatAndLookup)->Arg(4000)->Arg(12000)->Arg(40000)->UseManualT
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("load average before: %s\n", tarvik::bench::load_average().c_str());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("load average after: %s\n", tarvik::bench::load_average().c_str());
-  for (int n : {4000, 12000, 40000})
-    tarvik::bench::print_pair(label("tarvik re-check", n), label("floor lstat+lookup", n));
-  return 0;
+  return tarvik::bench::run_and_report(argc, argv, [] {
+    for (int n : {4000, 12000, 40000})
+      tarvik::bench::print_pair(label("tarvik re-check", n), label("floor lstat+lookup", n));
+  });
 }

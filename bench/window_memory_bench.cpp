@@ -162,15 +162,11 @@ BENCHMARK(BM_EmptyQtWindow)->ArgName("opengl")->Arg(0)->Arg(1)->Iterations(1)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("load average before: %s\n", tarvik::bench::load_average().c_str());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("load average after: %s\n", tarvik::bench::load_average().c_str());
-  using tarvik::bench::print_pair;
-  print_pair("demo, default choice (raster)", "empty Qt window (raster)", "MB", 1e-6);
-  print_pair("demo, default choice (opengl)", "empty Qt window (opengl)", "MB", 1e-6);
-  print_pair("demo, TARVIK_RENDERER=software", "empty Qt window (raster)", "MB", 1e-6);
-  print_pair("demo, TARVIK_RENDERER=gpu", "empty Qt window (opengl)", "MB", 1e-6);
-  return 0;
+  return tarvik::bench::run_and_report(argc, argv, [] {
+    using tarvik::bench::print_pair;
+    print_pair("demo, default choice (raster)", "empty Qt window (raster)", "MB", 1e-6);
+    print_pair("demo, default choice (opengl)", "empty Qt window (opengl)", "MB", 1e-6);
+    print_pair("demo, TARVIK_RENDERER=software", "empty Qt window (raster)", "MB", 1e-6);
+    print_pair("demo, TARVIK_RENDERER=gpu", "empty Qt window (opengl)", "MB", 1e-6);
+  });
 }

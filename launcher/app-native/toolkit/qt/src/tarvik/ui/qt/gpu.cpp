@@ -1,6 +1,5 @@
 #include "tarvik/ui/qt/gpu.h"
 
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
@@ -9,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "tarvik/ui/qt/window_renderer.h"
 
 namespace tarvik::ui::qt {
 
@@ -59,17 +60,7 @@ QSurfaceFormat gpu_surface_format() {
   return f;
 }
 
-bool gpu_available() {
-  QOpenGLContext probe;
-  probe.setFormat(gpu_surface_format());
-  if (!probe.create()) return false;
-  QOffscreenSurface surface;
-  surface.setFormat(probe.format());
-  surface.create();
-  const bool ok = surface.isValid() && probe.makeCurrent(&surface);
-  if (ok) probe.doneCurrent();
-  return ok;
-}
+bool gpu_available() { return probe_gpu().works; }
 
 GpuRenderer::GpuRenderer(QWindow& window, std::unique_ptr<QOpenGLContext> context)
     : window_(window), context_(std::move(context)) {
