@@ -80,6 +80,13 @@ TEST(JobFrame, AJobNeedingTheServicesBeforeTheyAreSetGivesItsFallbackAtOnce) {
   EXPECT_FALSE(cell.set(std::make_shared<const ServiceHandles>()));
   EXPECT_EQ(body(), (Json{{"connected", true}}));
   EXPECT_EQ(runs, 1);
+
+  // The same for the back end: still starting, or absent, gives the fallback without waiting.
+  LocalBackendCell backend;
+  auto needs_backend = with_running_backend<Json>(backend, [](const BackendHandle&) { return Json(1); }, Json(0));
+  EXPECT_EQ(needs_backend(), 0);
+  backend.settle(BackendSlotValue{});
+  EXPECT_EQ(needs_backend(), 0);
 }
 
 TEST(SettingsSave, ABackendThatNeverAnswersGivesTheMarkerAtEightSecondsAndHoldsTheNextSave) {

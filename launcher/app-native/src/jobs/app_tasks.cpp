@@ -1,7 +1,5 @@
 #include "jobs/app_tasks.h"
 
-#include <system_error>
-
 #include "bridge/bridge.h"
 #include "text/formatting.h"
 
@@ -63,13 +61,6 @@ AppTask whats_new_task(std::string last_seen_version) {
 AppTask trash_content_task(Json profile, std::string file_name) {
   return AppTask::job(kTrashContentJob, Json{{"profile", std::move(profile)}, {"file", std::move(file_name)}},
                       AppMsg::ContentFileChanged);
-}
-
-std::optional<std::filesystem::path> own_program_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || path.empty()) return std::nullopt;
-  return path;
 }
 
 JobEntry install_check_job(ProgramPathProbe program_path, std::function<Json(const std::filesystem::path&)> check) {

@@ -54,9 +54,9 @@ AppTask trash_content_task(Json profile, std::string file_name);
 
 // Table entries. Each body's failure stands as null (the neutral value) for the step that
 // follows it.
-// The program's own path: nothing when it cannot be read.
+// The program's own path (`current_program_path` of the platform layer): nothing when it
+// cannot be read.
 using ProgramPathProbe = std::function<std::optional<std::filesystem::path>()>;
-std::optional<std::filesystem::path> own_program_path();
 JobEntry install_check_job(ProgramPathProbe program_path, std::function<Json(const std::filesystem::path&)> check);
 JobEntry packs_load_job(std::function<Json(const std::string& folder)> list_content);
 JobEntry whats_new_job(std::function<Json(const std::string& since)> load_notes,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "bridge/backend_cell.h"
 #include "tarvik/json_io.h"
 #include "tarvik/ui/task.h"
 
@@ -85,6 +86,19 @@ std::function<R()> with_service_handles(const ServiceHandlesCell& cell,
     auto handles = cell.get();
     if (!handles || !*handles) return fallback;
     return body(**handles);
+  };
+}
+
+// A body that needs the back end itself: its fallback at once while the back end is still
+// starting or absent; otherwise `body` with its own reference to the back end.
+template <class R>
+std::function<R()> with_running_backend(const BackendCell& cell, std::function<R(const BackendHandle&)> body,
+                                        R fallback) {
+  return [&cell, body = std::move(body), fallback = std::move(fallback)]() -> R {
+    auto slot = cell.peek();
+    if (!slot || !slot->handle) return fallback;
+    const BackendHandle handle = *slot->handle;
+    return body(handle);
   };
 }
 
