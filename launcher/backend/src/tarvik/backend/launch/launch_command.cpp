@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/launch/game_host_lookup.h"
 #include "tarvik/digest.h"
 #include "tarvik/platform/storage.h"
@@ -166,14 +167,7 @@ std::string quote_argument_file_word(std::string_view word) {
 
 OptionLineIterator::OptionLineIterator(std::string_view text, std::vector<std::pair<std::string, std::string>> pairs)
     : pairs_(std::move(pairs)), used_(pairs_.size(), false) {
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
+  for (std::string_view line : split_option_lines(text)) lines_.emplace_back(line);
 }
 
 std::optional<std::string> rewrite_option_lines(OptionLineIterator& it) {

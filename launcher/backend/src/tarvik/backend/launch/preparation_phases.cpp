@@ -18,6 +18,7 @@
 #include "tarvik/backend/prepare/libraries.h"
 #include "tarvik/backend/prepare/plan_text.h"
 #include "tarvik/backend/prepare/version_metadata.h"
+#include "tarvik/backend/profiles/profile_create.h"
 #include "tarvik/backend/profiles/profile_files.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/random.h"
@@ -40,16 +41,10 @@ bool cancelled(const std::shared_ptr<const std::atomic<bool>>& cancel) {
   return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-bool is_supported_version(std::string_view version) {
-  for (auto v : supported_game_versions())
-    if (v == version) return true;
-  return false;
-}
-
 // Steps before anything is written: the version, where the profile folder is, its name, the
 // memory, window, collector, JVM argument and quick-play rules.
 Status validate_plan(const LaunchPlan& plan) {
-  if (!is_supported_version(plan.game_version)) return fail(prep_invalid());
+  if (!is_supported_game_version(plan.game_version)) return fail(prep_invalid());
   const std::string name = plan.profile_folder.filename().string();
   if (name.empty() || !is_valid_utf8(name)) return fail(prep_invalid());
   if (!plan.data_folder.is_absolute()) return fail(prep_invalid());

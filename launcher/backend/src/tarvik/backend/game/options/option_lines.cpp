@@ -2,39 +2,32 @@
 
 #include <algorithm>
 
+#include "tarvik/json_string.h"
+
 namespace tarvik {
+
+std::vector<std::string_view> split_option_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
 
 void remove_equal_texts(std::vector<std::string>& list, std::string_view text) {
   list.erase(std::remove(list.begin(), list.end(), text), list.end());
 }
 
 std::string write_text_list_json(const std::vector<std::string>& list) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "[";
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) out += ',';
-    out += '"';
-    for (char ch : list[i]) {
-      const auto c = static_cast<unsigned char>(ch);
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-          if (c < 0x20) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-          } else {
-            out += ch;
-          }
-      }
-    }
-    out += '"';
+    append_json_string(out, list[i]);
   }
   out += ']';
   return out;

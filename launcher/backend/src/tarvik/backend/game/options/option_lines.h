@@ -11,6 +11,10 @@
 
 namespace tarvik {
 
+// The lines of an options text: a line ends at "\n", a "\r" right before it belongs to the
+// ending; no empty last line after a final line end.
+std::vector<std::string_view> split_option_lines(std::string_view text);
+
 // Removes every element equal (byte for byte) to `text`; the others keep their order.
 void remove_equal_texts(std::vector<std::string>& list, std::string_view text);
 

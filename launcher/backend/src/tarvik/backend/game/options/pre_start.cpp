@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tarvik/backend/auth/client_ids.h"
+#include "tarvik/sign_in_settings.h"
 #include "tarvik/backend/auth/offline_uuid.h"
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/backend/game/options/shared_settings.h"
@@ -27,11 +27,6 @@ namespace {
 constexpr const char* kPendingGraphicsFile = "graphics-api-pending.txt";
 
 bool refused(const fs::path& path, TargetKind kind) { return !check_storage_target(path, kind).ok(); }
-
-bool exists_entry(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // At most `limit` bytes of a file that is no link or folder, as UTF-8 text.
 Result<std::string> read_small_text(const fs::path& path, std::size_t limit) {
@@ -58,7 +53,7 @@ std::string join_with_final_line_end(const std::vector<std::string>& lines) {
 }
 
 Status make_fps_marker(const fs::path& marker) {
-  if (exists_entry(marker)) return {};
+  if (entry_exists(marker)) return {};
   UniqueFd fd(::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd || !write_all(fd.get(), "1") || ::fsync(fd.get()) != 0) return fail(prep_unreadable());
   return {};
@@ -72,7 +67,7 @@ Status first_launch_video_defaults(const fs::path& profile) {
   auto text = read_profile_options_text(profile);
   if (!text) return text.failure();
   if (any_line_begins_with(*text, "maxFps:")) {
-    if (exists_entry(marker)) return {};
+    if (entry_exists(marker)) return {};
     std::vector<std::string> lines;
     bool uncapped = false;
     for (std::string_view line : split_option_lines(*text)) {
@@ -115,7 +110,7 @@ Status apply_graphics_preset(const fs::path& profile, const fs::path& level_file
 Status graphics_level(const fs::path& profile, GraphicsPreset level, std::string_view version) {
   const fs::path level_file = profile / kGraphicsLevelFile;
   if (refused(level_file, TargetKind::File)) return fail(prep_unreadable());
-  if (exists_entry(level_file)) {
+  if (entry_exists(level_file)) {
     auto text = read_small_text(level_file, 17);
     if (!text) return text.failure();
     if (auto stored = parse_graphics_preset(trim_unicode(*text))) {
@@ -132,7 +127,7 @@ Status graphics_level(const fs::path& profile, GraphicsPreset level, std::string
 Status pending_graphics_choice(const fs::path& profile, std::optional<std::uint32_t> data_version) {
   const fs::path pending = profile / kPendingGraphicsFile;
   if (refused(pending, TargetKind::File)) return fail(prep_unreadable());
-  if (!exists_entry(pending)) return {};
+  if (!entry_exists(pending)) return {};
   auto text = read_small_text(pending, 65);
   if (!text) return text.failure();
   std::string choice = trim_unicode(*text);
@@ -152,7 +147,7 @@ Status sodium_donation_prompt(const fs::path& profile) {
   const fs::path config = profile / "config";
   const fs::path document = config / "sodium-options.json";
   if (refused(document, TargetKind::File)) return fail(prep_unreadable());
-  if (!exists_entry(document)) return {};
+  if (!entry_exists(document)) return {};
   auto text = read_small_text(document, kOptionsFileLimit + 1);
   if (!text) return text.failure();
   if (text->size() > kOptionsFileLimit) return fail(prep_invalid());
@@ -177,7 +172,7 @@ Status sodium_donation_prompt(const fs::path& profile) {
 Status legacy_network_option(const fs::path& profile) {
   const fs::path mods = profile / "mods";
   if (refused(mods, TargetKind::Folder)) return fail(prep_unreadable());
-  if (!exists_entry(mods)) return set_options_values(profile, {{"useNativeTransport:", "false"}});
+  if (!entry_exists(mods)) return set_options_values(profile, {{"useNativeTransport:", "false"}});
   DIR* listing = ::opendir(mods.c_str());
   if (!listing) return fail(prep_unreadable());
   struct Closer {
@@ -205,7 +200,7 @@ Status legacy_network_option(const fs::path& profile) {
 Result<std::string> read_profile_options_text(const fs::path& profile_folder) {
   const fs::path path = profile_folder / "options.txt";
   if (refused(path, TargetKind::File)) return fail(prep_unreadable());
-  if (!exists_entry(path)) return std::string();
+  if (!entry_exists(path)) return std::string();
   auto fd = open_no_follow(path, O_RDONLY);
   if (!fd) return fail(prep_unreadable());
   auto bytes = read_up_to(fd->get(), kOptionsFileLimit + 1);

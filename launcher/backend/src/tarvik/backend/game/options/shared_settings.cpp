@@ -11,6 +11,7 @@
 
 #include "tarvik/backend/game/game_files.h"
 #include "tarvik/backend/game/game_paths.h"
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
@@ -76,8 +77,7 @@ Result<fs::path> shared_options_dir(const fs::path& data_folder) {
 
 Result<std::optional<std::string>> read_options_file(const fs::path& path, std::size_t limit) {
   if (refused(path, TargetKind::File)) return fail(prep_unreadable());
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::optional<std::string>();
+  if (!entry_exists(path)) return std::optional<std::string>();
   auto fd = open_no_follow(path, O_RDONLY);
   if (!fd) return fail(prep_unreadable());
   auto bytes = read_up_to(fd->get(), limit + 1);
@@ -164,19 +164,6 @@ bool is_carried_option_key(const SyncSettings& s, std::string_view key) {
   return s.other_options;
 }
 
-std::vector<std::string_view> split_option_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 OptionsMap build_options_map(std::string_view text) {
   OptionsMap map;
   for (std::string_view line : split_option_lines(text)) {
@@ -253,8 +240,7 @@ bool copy_pack_bytes(const fs::path& source, const fs::path& temp) {
 
 Status copy_resource_packs_folder(const fs::path& source, const fs::path& target) {
   if (refused(source, TargetKind::Folder)) return fail(prep_unreadable());
-  struct stat st {};
-  if (::lstat(source.c_str(), &st) != 0) return {};
+  if (!entry_exists(source)) return {};
   if (refused(target, TargetKind::Folder)) return fail(prep_unreadable());
   std::error_code ec;
   fs::create_directories(target, ec);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
 #include "tarvik/result.h"
@@ -77,10 +78,6 @@ std::string merge_shared_options_text(std::optional<std::string_view> first, std
 // Copies pack archives (*.zip) that are missing in `target` or differ in size there; never
 // removes anything. A missing source is nothing to do.
 Status copy_resource_packs_folder(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// The lines of a text: a line ends at "\n", a "\r" right before it belongs to the ending; no
-// empty last line after a final line end.
-std::vector<std::string_view> split_option_lines(std::string_view text);
 
 // The process-wide lock around every carry-in and carry-back of shared settings.
 PoisonMutex& shared_settings_lock();
