@@ -22,9 +22,17 @@
 
 namespace tarvik {
 
+struct MicrosoftSignIn;
+class SignInClient;
+struct SignInServices;
+
 // The client that token refreshes and service calls use, and the pending Microsoft sign-in.
 struct NetworkContext {
-  Locked<Json> microsoft_sign_in{Json{{"state", "idle"}}};
+  NetworkContext();  // the shipped transport, the default service addresses, an idle sign-in
+  ~NetworkContext();
+  std::shared_ptr<MicrosoftSignIn> microsoft_sign_in;
+  std::shared_ptr<SignInClient> sign_in_client;
+  std::shared_ptr<SignInServices> sign_in_services;
 };
 
 // An entry of the running-games table: a game that is starting or running, or the busy mark a
@@ -93,6 +101,8 @@ struct BackendState {
 
   // The lock of profile files inside this process (the file lock covers other processes).
   PoisonMutex profiles_mutex;
+  // Held while a Microsoft account is prepared for a launch and until that launch lets go of it.
+  std::shared_ptr<PoisonMutex> launch_account_mutex = std::make_shared<PoisonMutex>();
 
   // The game accounts of `account.json`.
   std::shared_ptr<AccountStoreShared> accounts = make_account_store_shared();

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "tarvik/backend/auth/account_routes.h"
+#include "tarvik/backend/auth/microsoft_sign_in.h"
+#include "tarvik/backend/auth/offline_and_proof.h"
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
@@ -63,6 +65,8 @@ void install_route_handlers() {
   std::call_once(once, [] {
     // Handler sets of the subsystems in this build, one line each.
     register_account_handlers();
+    register_microsoft_sign_in_handlers();
+    register_offline_and_proof_handlers();
     bundle::register_bundle_handlers();
     register_content_handlers();
     register_profile_handlers();

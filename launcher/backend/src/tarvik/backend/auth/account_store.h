@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tarvik/backend/auth/client_ids.h"
+#include "tarvik/sign_in_settings.h"
 #include "tarvik/backend/backend_state.h"
 #include "tarvik/backend/documents.h"
 #include "tarvik/json_io.h"
