@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/backend/version_predicates.h"
 #include "tarvik/platform/storage.h"
@@ -17,9 +21,44 @@ bool is_invalid_mod_file_name(std::string_view name) {
   return !(is_safe_path_component(name) && name.size() >= 4 && ends_with(name, ".jar") && name.front() != '.');
 }
 
+namespace {
+
+struct JarToRead {
+  std::string name;
+  fs::path path;
+  bool enabled = false;
+  bool open_failed = false;
+  std::optional<std::vector<ModJarRecord>> records;  // nothing: unreadable, left out
+};
+
+// Reads the opened jars on a few threads; each slot keeps its place in the listing.
+void read_jars(std::vector<JarToRead>& jars) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jars.size(); i = next++) {
+      auto fd = open_no_follow(jars[i].path, O_RDONLY | O_CLOEXEC);
+      if (!fd) {
+        jars[i].open_failed = true;
+        continue;
+      }
+      std::uint64_t budget = content::kNestedJarBudget;
+      auto read = content::read_mod_jar_records(std::move(fd).value(), jars[i].name, jars[i].enabled, budget);
+      if (read) jars[i].records = std::move(read).value();
+    }
+  };
+  std::size_t workers = std::min<std::size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                               (jars.size() + 7) / 8});
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace
+
 Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
   if (!check_storage_target(folder, TargetKind::Folder)) return fail(prep_unreadable());
-  std::vector<ModJarRecord> out;
+  std::vector<JarToRead> jars;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return fail(prep_unreadable());
@@ -34,15 +73,17 @@ Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return fail(prep_unreadable());
     if (static_cast<std::uint64_t>(st.st_size) > kMaxScannedJarBytes) continue;
-    auto fd = open_no_follow(path, O_RDONLY);
-    if (!fd) return fail(prep_unreadable());
-    std::uint64_t budget = content::kNestedJarBudget;
-    auto records = content::read_mod_jar_records(std::move(fd).value(), name, !disabled, budget);
-    if (!records) continue;
-    for (auto& r : *records) out.push_back(std::move(r));
-    if (out.size() > kMaxModRecords) return fail(prep_invalid());
+    jars.push_back(JarToRead{std::move(name), std::move(path), !disabled, false, std::nullopt});
   }
   if (ec) return fail(prep_unreadable());
+  read_jars(jars);
+  std::vector<ModJarRecord> out;
+  for (auto& jar : jars) {
+    if (jar.open_failed) return fail(prep_unreadable());
+    if (!jar.records) continue;
+    for (auto& r : *jar.records) out.push_back(std::move(r));
+    if (out.size() > kMaxModRecords) return fail(prep_invalid());
+  }
   return out;
 }
 

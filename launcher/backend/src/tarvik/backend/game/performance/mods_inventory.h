@@ -19,12 +19,14 @@ using ModIdSet = std::set<std::string, std::less<>>;
 
 inline constexpr std::uint64_t kMaxScannedJarBytes = 512ull * 1024 * 1024;
 inline constexpr std::size_t kMaxModRecords = 10'000;
+inline constexpr std::size_t kMaxScanThreads = 8;
 
 // A name inside the mods folder that is safe, ends ".jar" and does not begin with ".".
 bool is_invalid_mod_file_name(std::string_view name);
 
 // Every readable mod jar of the folder (one level), in listing order. Unreadable jars are left
-// out; links, folders named like jars and listing failures fail the whole scan (500).
+// out; links, folders named like jars and listing failures fail the whole scan (500). The jars
+// are read on up to eight threads.
 Result<std::vector<ModJarRecord>> scan_mods_folder(const std::filesystem::path& folder);
 
 // The "id" and "provides" texts of the records (only enabled ones when asked).

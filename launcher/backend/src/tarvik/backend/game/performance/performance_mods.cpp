@@ -63,10 +63,11 @@ Status validate_state(Json& state) {
 }
 
 // Removes managed copies that no longer fit, need a missing mod, break others or conflict.
+// `records` is the folder as scanned before; it is scanned again when a file went.
 Status clean_up_managed_copies(const ModInstallContext& ctx, const fs::path& mods, std::string_view version,
-                               std::span<const PerformanceModEntry> catalogue, Json& state) {
-  auto records = scan_mods_folder(mods);
-  if (!records) return records.failure();
+                               std::span<const PerformanceModEntry> catalogue, Json& state,
+                               Result<std::vector<ModJarRecord>>& records) {
+  bool removed = false;
   ProcessorCount processors = [&ctx] { return ctx.processors(); };
   ModIdSet enabled_ids = collect_mod_ids(*records, true);
   ModIdSet unsuitable = installed_files_of_unsuitable_mods(catalogue, state, version, processors);
@@ -95,7 +96,12 @@ Status clean_up_managed_copies(const ModInstallContext& ctx, const fs::path& mod
     bool conflict = conflict_id && enabled_ids.contains(*conflict_id);
     if (!(excluded || breaks || missing || is_mod_unavailable_for_version(row.slug, version) || conflict)) continue;
     TARVIK_TRY(remove_mod_file(mods, *file));
+    removed = true;
     if (!conflict) state["installed"].erase(std::string(row.slug));
+  }
+  if (removed) {
+    records = scan_mods_folder(mods);
+    if (!records) return records.failure();
   }
   return {};
 }
@@ -110,6 +116,19 @@ std::vector<std::string> list_mods_to_fetch(std::span<const PerformanceModEntry>
       out.emplace_back(row.slug);
   return out;
 }
+
+// Saves the document unless it equals what the file already holds (no rewrite, no flush).
+struct StateSaver {
+  fs::path path;
+  std::optional<Json> on_disk;
+
+  Status save(const Json& state) {
+    if (on_disk && json_values_equal(*on_disk, state)) return {};
+    TARVIK_TRY(save_performance_state(path, state));
+    on_disk = state;
+    return {};
+  }
+};
 
 // The file lock of the phase, held while the descriptor stays open.
 Result<UniqueFd> lock_profile(const fs::path& folder) {
@@ -131,10 +150,12 @@ Status run_phase(ModInstallContext& ctx, const fs::path& folder, std::string_vie
   fs::path path = folder / "tarvik-performance-mods.json";
   if (!check_storage_target(path, TargetKind::File)) return fail(prep_unreadable());
   Json state;
+  StateSaver saver{path, std::nullopt};
   if (entry_exists(path)) {
     auto read = read_performance_state(path);
     if (!read) return read.failure();
     state = std::move(read).value();
+    saver.on_disk = state;
     if (!state.is_object()) return fail(prep_invalid());
   } else {
     state = Json{{"enabled", true}, {"installed", Json::object()}};
@@ -158,8 +179,7 @@ Status run_phase(ModInstallContext& ctx, const fs::path& folder, std::string_vie
   }
 
   auto enabled = state.find("enabled");
-  if (enabled != state.end() && enabled->is_boolean() && !enabled->get<bool>())
-    return save_performance_state(path, state);
+  if (enabled != state.end() && enabled->is_boolean() && !enabled->get<bool>()) return saver.save(state);
 
   if (auto previous = json_text(state, "gameVersion"); previous && *previous != version) {
     for (const auto& [slug, file] : state["installed"].items()) TARVIK_TRY(remove_mod_file(mods, file.get<std::string>()));
@@ -167,10 +187,10 @@ Status run_phase(ModInstallContext& ctx, const fs::path& folder, std::string_vie
   }
   state["gameVersion"] = std::string(version);
 
-  TARVIK_TRY(clean_up_managed_copies(ctx, mods, version, catalogue, state));
-  TARVIK_TRY(save_performance_state(path, state));
   auto records = scan_mods_folder(mods);
   if (!records) return records.failure();
+  TARVIK_TRY(clean_up_managed_copies(ctx, mods, version, catalogue, state, records));
+  TARVIK_TRY(saver.save(state));
 
   std::int64_t now = ctx.prep.clock->unix_seconds();
   auto failed_version = json_text(state, "failedCheckVersion");
@@ -210,12 +230,12 @@ Status run_phase(ModInstallContext& ctx, const fs::path& folder, std::string_vie
     state["installed"][slug] = outcome->file_name;
     erase_member(state, "failedChecks", slug);
     erase_member(state, "skipped", slug);
-    TARVIK_TRY(save_performance_state(path, state));
+    TARVIK_TRY(saver.save(state));
     records = scan_mods_folder(mods);
     if (!records) return records.failure();
     if (row.slug == "gnetum") TARVIK_TRY(write_gnetum_config(folder));
   }
-  return save_performance_state(path, state);
+  return saver.save(state);
 }
 
 }  // namespace
