@@ -134,7 +134,6 @@ TEST(PreparationPhases, CachedRunWithSystemJavaReportsEveryPhaseButJava) {
   if (!fs::exists(kSystemJdk / "bin" / "java")) GTEST_SKIP() << "no Java 17 installed";
   PhasesFixture fx;
   ASSERT_TRUE(fx.run(fx.plan()).ok());
-  const int requests = fx.server.total_count();
   auto p = fx.plan();
   p.java = {JavaChoice::Kind::Custom, kSystemJdk};
   p.ram_min_mb = 1024;
@@ -143,7 +142,6 @@ TEST(PreparationPhases, CachedRunWithSystemJavaReportsEveryPhaseButJava) {
   EXPECT_THAT(fx.phase_numbers(), ElementsAre(2, 4, 3, 5, 7, 8));
   EXPECT_EQ(r->java_executable, kSystemJdk / "bin" / "java");
   EXPECT_EQ(r->jvm_options.front(), "-Xms1024M");
-  (void)requests;
 }
 
 TEST(PreparationPhases, RefusedPlansLeaveNoFolderBehind) {

@@ -372,11 +372,18 @@ Json graphics_defaults(Json document, const MachineFacts& facts) {
   return document;
 }
 
-Json graphics_defaults(Json document) {
+MachineFacts machine_facts() {
   MachineFacts facts = read_memory_status();
   facts.integrated_only = integrated_graphics_only();
-  return graphics_defaults(std::move(document), facts);
+  return facts;
 }
+
+GraphicsPreset automatic_graphics_preset() {
+  const MachineFacts facts = machine_facts();
+  return pick_machine_class(facts.memory_mb, facts.threads, facts.integrated_only);
+}
+
+Json graphics_defaults(Json document) { return graphics_defaults(std::move(document), machine_facts()); }
 
 void register_hardware_handlers() {
   register_route_handler("serve_hardware_info",

@@ -64,6 +64,10 @@ struct MachineFacts {
 MachineFacts read_memory_status();
 
 GraphicsPreset pick_machine_class(std::uint64_t memory_mb, unsigned threads, bool integrated_only);
+// This computer's facts with the once-computed integrated-only flag.
+MachineFacts machine_facts();
+// The level a launch uses when the player chose none: this computer's class.
+GraphicsPreset automatic_graphics_preset();
 
 // {"gpus": report, "memoryMb", "threads"}, listed afresh on every call; never fails.
 Json serve_hardware_info(const HardwareSources& sources);
