@@ -31,14 +31,7 @@ class RecordingClock final : public Clock {
   FakeClock inner_;
 };
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    out.push_back(it->path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using testing::names_in;
 
 // ----- manifest --------------------------------------------------------------------------------
 

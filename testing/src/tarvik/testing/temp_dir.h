@@ -1,7 +1,9 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it.
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvik::testing {
 
@@ -21,5 +23,7 @@ class TempDir {
 // Writes a file (creating parent folders).
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
+// The names of a folder's entries (files and folders), sorted; empty for a missing folder.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace tarvik::testing

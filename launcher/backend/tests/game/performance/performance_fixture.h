@@ -67,14 +67,7 @@ class PerformanceFixture : public ::testing::Test {
     for (auto& [k, v] : extra.items()) meta[k] = v;
     testing::write_file(mods() / name, mod_jar(meta));
   }
-  std::vector<std::string> mod_files() const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(mods(), ec), end; !ec && it != end; it.increment(ec))
-      out.push_back(it->path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> mod_files() const { return testing::names_in(mods()); }
 
   game_testing::GameFixture g_;
   std::unique_ptr<PrepContext> ctx_;
