@@ -20,6 +20,12 @@ struct LaunchAccount {
   std::shared_ptr<PoisonMutex> lock_owner;
   std::optional<PoisonMutex::Guard> lock;
   std::optional<MinecraftSession> session;  // none for an offline name
+
+  // Wipes the session's tokens, then lets go of the launch account lock.
+  void release() {
+    session.reset();
+    lock.reset();
+  }
 };
 
 // Offline names: re-read and confirmed, nothing else. Microsoft accounts: under the launch
