@@ -1,8 +1,15 @@
 // JSON limits and writers, URL parsing, atomic writes and the broken mark of shared locks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "tarvik/atomic_file.h"
+#include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
 #include "tarvik/secret.h"
@@ -78,13 +85,76 @@ TEST(AtomicFile, ReplacesInOneStepAndNeverClobbersOnMove) {
   EXPECT_EQ(testing::read_file(dir / "b"), "b");
   EXPECT_TRUE(move_noclobber(dir / "a", dir / "c").ok());
   EXPECT_FALSE(std::filesystem::exists(dir / "a"));
-  // A failed write leaves the old file and no temporary file.
-  ::chmod(dir.path().c_str(), 0500);
-  if (::geteuid() != 0) {
-    EXPECT_FALSE(write_file_atomically(target, "three").ok());
-    EXPECT_EQ(testing::read_file(target), "two");
+}
+
+// Lowers the process's file size limit while it lives, so that writes past it fail
+// (EFBIG) for root as for anyone; the signal that would end the process is ignored.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
   }
-  ::chmod(dir.path().c_str(), 0700);
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_signal_)(int) = nullptr;
+};
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  testing::TempDir dir;
+  auto target = dir / "doc.json";
+  ASSERT_TRUE(write_file_atomically(target, "two").ok());
+  auto only_the_target = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    return names == std::vector<std::string>{"doc.json"};
+  };
+  {
+    // The temporary file is made, then filling it fails, as on a full disk.
+    FileSizeLimit limit(4096);
+    auto written = write_file_atomically(target, std::string(64 * 1024, 'x'));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().code, std::errc::file_too_large);
+  }
+  EXPECT_EQ(testing::read_file(target), "two");
+  EXPECT_TRUE(only_the_target());
+
+  // The file is written, then the rename fails: a folder stands where it goes.
+  std::filesystem::create_directory(dir / "folder");
+  testing::write_file(dir / "folder" / "inside", "x");
+  auto renamed = write_file_atomically(dir / "folder", "three");
+  ASSERT_FALSE(renamed.ok());
+  EXPECT_EQ(testing::read_file(dir / "folder" / "inside"), "x");
+  std::filesystem::remove_all(dir / "folder");
+  EXPECT_TRUE(only_the_target());
+
+  // No temporary file can be made at all.
+  EXPECT_FALSE(write_file_atomically("/proc/tarvik-no-such-file", "x").ok());
+}
+
+TEST(ScopedDefaultClock, PutsBackThePreviousClockOnEveryExit) {
+  Clock* const system = &default_clock();
+  FakeClock outer_clock, inner_clock;
+  {
+    ScopedDefaultClock outer(outer_clock);
+    EXPECT_EQ(&default_clock(), &outer_clock);
+    try {
+      ScopedDefaultClock inner(inner_clock);
+      EXPECT_EQ(&default_clock(), &inner_clock);
+      throw std::runtime_error("a failed step");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(&default_clock(), &outer_clock);  // the outer one, not the system clock
+  }
+  EXPECT_EQ(&default_clock(), system);
 }
 
 TEST(Locked, UnwindingMarksTheLockBroken) {

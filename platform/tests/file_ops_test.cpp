@@ -54,9 +54,16 @@ TEST(FileOps, FaultsHitTheChosenCallOnly) {
   EXPECT_EQ(ops.calls(FaultyFileOps::Call::WriteAll), 4u);
   EXPECT_EQ(testing::read_file(tmp / "out"), "ab");
 
-  set_default_file_ops(&ops);
-  EXPECT_EQ(&default_file_ops(), &ops);
-  set_default_file_ops(nullptr);
+  {
+    ScopedFileOps use_ops(ops);
+    EXPECT_EQ(&default_file_ops(), &ops);
+    {
+      FaultyFileOps inner;
+      ScopedFileOps use_inner(inner);
+      EXPECT_EQ(&default_file_ops(), &inner);
+    }
+    EXPECT_EQ(&default_file_ops(), &ops);  // the inner scope puts back the outer operations
+  }
   EXPECT_EQ(&default_file_ops(), &system_file_ops());
 }
 

@@ -51,6 +51,8 @@ Clock& default_clock() {
   return c ? *c : g_system_clock;
 }
 
-void set_default_clock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+ScopedDefaultClock::ScopedDefaultClock(Clock& clock) : previous_(g_clock.exchange(&clock, std::memory_order_acq_rel)) {}
+
+ScopedDefaultClock::~ScopedDefaultClock() { g_clock.store(previous_, std::memory_order_release); }
 
 }  // namespace tarvik

@@ -45,8 +45,20 @@ class FakeClock final : public Clock {
   WallTime wall_;
 };
 
-// The process-wide clock; tests may swap it for a FakeClock.
+// The process-wide clock; tests swap it for a FakeClock through ScopedDefaultClock.
 Clock& default_clock();
-void set_default_clock(Clock* clock);  // nullptr restores the system clock
+
+// Makes `clock` the process-wide clock while it lives and puts back the one that was
+// in use before, however the scope is left (a failed assertion, an exception).
+class ScopedDefaultClock {
+ public:
+  explicit ScopedDefaultClock(Clock& clock);
+  ~ScopedDefaultClock();
+  ScopedDefaultClock(const ScopedDefaultClock&) = delete;
+  ScopedDefaultClock& operator=(const ScopedDefaultClock&) = delete;
+
+ private:
+  Clock* previous_;
+};
 
 }  // namespace tarvik

@@ -68,10 +68,8 @@ class WidgetTest : public ::testing::Test {
     reset_motion_for_tests();
     store_appearance(Appearance{});
     store_light_mode(false);
-    set_default_clock(&h.clock());
   }
   ~WidgetTest() override {
-    set_default_clock(nullptr);
     reset_motion_for_tests();
     store_appearance(Appearance{});
   }

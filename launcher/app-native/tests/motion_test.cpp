@@ -7,6 +7,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The motion state is process-wide: every test starts from, and leaves, the defaults.
+class Motion : public ::testing::Test {
+ protected:
+  Motion() { reset_motion_for_tests(); }
+  ~Motion() override { reset_motion_for_tests(); }
+};
+
 struct ModeCase {
   std::optional<std::string_view> text;
   unsigned slow_glides;
@@ -14,7 +21,7 @@ struct ModeCase {
   bool allowed;
 };
 
-TEST(Motion, SettingAndSlowGlidesDecideWhetherAnythingMoves) {
+TEST_F(Motion, SettingAndSlowGlidesDecideWhetherAnythingMoves) {
   const ModeCase cases[] = {
       {"on", 0, MotionSetting::On, true},
       {"on", 5, MotionSetting::On, true},
@@ -38,21 +45,18 @@ TEST(Motion, SettingAndSlowGlidesDecideWhetherAnythingMoves) {
     EXPECT_EQ(motion_setting(), c.setting);
     EXPECT_EQ(motion_allowed(), c.allowed);
   }
-  reset_motion_for_tests();
 }
 
-TEST(Motion, SwitchingToAutomaticAfterSlowGlidesStopsAtOnceAndTheCountStopsAt255) {
-  reset_motion_for_tests();
+TEST_F(Motion, SwitchingToAutomaticAfterSlowGlidesStopsAtOnceAndTheCountStopsAt255) {
   set_motion_mode("on");
   for (int i = 0; i < 300; ++i) raise_slow_glide_count();
   EXPECT_EQ(slow_glide_count(), 255);
   EXPECT_TRUE(motion_allowed());
   set_motion_mode(std::nullopt);
   EXPECT_FALSE(motion_allowed());
-  reset_motion_for_tests();
 }
 
-TEST(Motion, MotionMemberIsTakenOnlyWhenItIsAString) {
+TEST_F(Motion, MotionMemberIsTakenOnlyWhenItIsAString) {
   using nlohmann::json;
   EXPECT_EQ(motion_member(json::parse(R"({"ui":{"motion":"off"}})")), "off");
   EXPECT_EQ(motion_member(json::parse(R"({"ui":{"motion":3}})")), std::nullopt);
@@ -62,10 +66,9 @@ TEST(Motion, MotionMemberIsTakenOnlyWhenItIsAString) {
   EXPECT_EQ(motion_member(json::parse(R"([1])")), std::nullopt);
 }
 
-TEST(Motion, NextAnimationTickFollowsOneGridFromTheFirstUse) {
-  reset_motion_for_tests();
+TEST_F(Motion, NextAnimationTickFollowsOneGridFromTheFirstUse) {
   FakeClock clock;
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   const Instant before = clock.monotonic_now() - 1ms;
   const Instant epoch = clock.monotonic_now();
   EXPECT_EQ(next_animation_tick(before), epoch);  // the first use sets the grid
@@ -74,12 +77,9 @@ TEST(Motion, NextAnimationTickFollowsOneGridFromTheFirstUse) {
   EXPECT_EQ(next_animation_tick(epoch), epoch + 100ms);
   clock.advance(5s);  // the grid does not move with the clock
   EXPECT_EQ(next_animation_tick(epoch + 299'999'999ns), epoch + 300ms);
-  set_default_clock(nullptr);
-  reset_motion_for_tests();
 }
 
-TEST(Motion, TransitionEasesReversesFromWhereItStandsAndJumpsWithoutMotion) {
-  reset_motion_for_tests();
+TEST_F(Motion, TransitionEasesReversesFromWhereItStandsAndJumpsWithoutMotion) {
   const Instant t0{std::chrono::hours(1)};
   EXPECT_FLOAT_EQ(ease_out_cubic(0.5f), 0.875f);
   Transition tr;
@@ -98,7 +98,6 @@ TEST(Motion, TransitionEasesReversesFromWhereItStandsAndJumpsWithoutMotion) {
   EXPECT_FALSE(tr.start.has_value());
   EXPECT_FLOAT_EQ(tr.value(t0 + 400ms, 0.2f), 1.f);
   EXPECT_FALSE(tr.settle(t0 + 410ms, 0.2f));
-  reset_motion_for_tests();
 }
 
 }  // namespace

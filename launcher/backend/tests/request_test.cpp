@@ -226,7 +226,7 @@ class ReleaseWaitTest : public BackendFixture {};
 
 TEST_F(ReleaseWaitTest, OnlyALaunchInProgressIsWaitedFor) {
   FakeClock clock;
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   auto starting = std::make_shared<GameEntry>();
   starting->in_launch = true;
   handle_.state->running_games->lock()->emplace("p", starting);
@@ -244,7 +244,6 @@ TEST_F(ReleaseWaitTest, OnlyALaunchInProgressIsWaitedFor) {
   starting->in_launch = true;
   EXPECT_EQ(status(request("GET", "/instances/p/nothing")), 501);
   EXPECT_EQ(clock.monotonic_now(), start);
-  set_default_clock(nullptr);
 }
 
 }  // namespace

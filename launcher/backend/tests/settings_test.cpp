@@ -141,11 +141,11 @@ TEST_F(SettingsTest, LockHeldByAnotherProcessGivesBusyAfterTheBudget) {
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   FakeClock clock;
-  set_default_clock(&clock);
+  std::optional<ScopedDefaultClock> use_clock(std::in_place, clock);
   auto start = clock.monotonic_now();
   Json reply = request("GET", "/settings");
   auto waited = clock.monotonic_now() - start;
-  set_default_clock(nullptr);
+  use_clock.reset();
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);
@@ -180,15 +180,31 @@ TEST_F(SettingsTest, SavedDocumentsFollowTheirShapeAndSizeRules) {
   EXPECT_TRUE(told);
   EXPECT_EQ(read_file(home() / "config" / "account.json"), "not json");
 
-  // A change that would pass 4 MiB is refused and the old file stays.
-  write_file(home() / "config" / "big.json", R"({"a":1})");
-  auto grow = [](DocumentView& v) -> Status {
-    v.doc["blob"] = std::string(kMaxDocumentBytes, 'x');
-    return {};
-  };
-  auto r = update_saved_document(home(), "big.json", grow);
-  EXPECT_EQ(r.error(), (BackendError{"Invalid settings or account identifier.", 400}));
-  EXPECT_EQ(read_file(home() / "config" / "big.json"), R"({"a":1})");
+  // A change to exactly 4 MiB is written and read back; one byte more is refused and
+  // the old file stays.
+  const std::size_t overhead = to_pretty(Json{{"a", 1}, {"blob", ""}}).size();
+  for (std::size_t total : {std::size_t{4'194'304}, std::size_t{4'194'305}}) {
+    SCOPED_TRACE(total);
+    write_file(home() / "config" / "big.json", R"({"a":1})");
+    auto grow = [&](DocumentView& v) -> Status {
+      v.doc["blob"] = std::string(total - overhead, 'x');
+      return {};
+    };
+    auto r = update_saved_document(home(), "big.json", grow);
+    if (total == 4'194'304) {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      EXPECT_EQ(fs::file_size(home() / "config" / "big.json"), total);
+      Json stored;
+      ASSERT_TRUE(read_saved_document(home(), "big.json", [&](DocumentView& v) -> Status {
+                    stored = v.doc;
+                    return {};
+                  }).ok());
+      EXPECT_EQ(stored["blob"].get_ref<const std::string&>().size(), total - overhead);
+    } else {
+      EXPECT_EQ(r.error(), (BackendError{"Invalid settings or account identifier.", 400}));
+      EXPECT_EQ(read_file(home() / "config" / "big.json"), R"({"a":1})");
+    }
+  }
   for (const auto& e : fs::directory_iterator(home() / "config"))
     EXPECT_NE(e.path().filename().string().rfind(".tmp", 0), 0u) << "temporary file left behind";
 }

@@ -54,10 +54,8 @@ class ContentFixture : public testing::BackendFixture {
   void SetUp() override {
     ::setenv("TARVIK_MODRINTH_API_URL", kApi, 1);
     ::setenv("TARVIK_MODRINTH_FILE_HOST", "cdn.modrinth.test", 1);
-    set_default_clock(&clock_);
     testing::BackendFixture::SetUp();
   }
-  void TearDown() override { set_default_clock(nullptr); }
 
   // A profile folder with its instance.json; answers its identifier.
   std::string make_profile(const std::string& mc_version = "1.20.1") {
@@ -100,6 +98,7 @@ class ContentFixture : public testing::BackendFixture {
   }
 
   FakeClock clock_;
+  ScopedDefaultClock use_clock_{clock_};
   testing::FixtureServer server_;
   testing::ScopedConnectionRoute route_{server_.route()};
 };

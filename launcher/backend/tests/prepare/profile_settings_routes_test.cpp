@@ -123,7 +123,7 @@ TEST_F(ProfileSettingsRoutes, JavaBundledPicksTheFirstRuntimeFolderOfTheRelease)
 
 TEST_F(ProfileSettingsRoutes, SettingsWaitForNoGameAndLeaveNoMark) {
   FakeClock clock;
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   make_profile("26.2");
   handle_.state->running_games->lock()->emplace(kId, std::make_shared<GameEntry>());
   EXPECT_EQ(status(post("java", Json{{"mode", "auto"}})), 409);
@@ -132,7 +132,6 @@ TEST_F(ProfileSettingsRoutes, SettingsWaitForNoGameAndLeaveNoMark) {
   handle_.state->running_games->lock()->clear();
   EXPECT_EQ(status(post("graphics", Json{{"value", "vulkan"}})), 200);
   EXPECT_TRUE(handle_.state->running_games->lock()->empty());
-  set_default_clock(nullptr);
 }
 
 TEST_F(ProfileSettingsRoutes, GraphicsChoiceFromPendingFileOrOptions) {

@@ -1,6 +1,5 @@
 // DELETE /instances/{id}: removal for good, refusals that leave every file in place.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -34,10 +33,9 @@ class ProfileDeleteTest : public ProfileRouteTest {
   std::string id_;
 };
 
-TEST_F(ProfileDeleteTest, RemovesEverythingIncludingReadOnlyFiles) {
-  fs::path locked = profile_dir(id_) / "config" / "locked.cfg";
-  write_file(locked, "keep out");
-  ::chmod(locked.c_str(), 0444);
+// (A file's own read-only mode does not hinder its removal on Linux, so there is no case for it.)
+TEST_F(ProfileDeleteTest, RemovesEverything) {
+  write_file(profile_dir(id_) / "config" / "deep" / "mod.cfg", "x");
   Json reply = request("DELETE", "/instances/" + id_);
   ASSERT_EQ(status(reply), 200) << reply;
   EXPECT_EQ(reply["data"], (Json{{"deleted", id_}}));
@@ -92,7 +90,7 @@ TEST_F(ProfileDeleteTest, RefusalsRemoveNothing) {
 
 TEST_F(ProfileDeleteTest, RunningGameOrBusyMarkRefuses) {
   FakeClock clock;  // the router's wait for a starting game runs on it
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   const std::size_t before = entry_count();
   (*handle_.state->running_games->lock())[id_] = nullptr;  // a game or a job's busy mark
 
@@ -111,7 +109,6 @@ TEST_F(ProfileDeleteTest, RunningGameOrBusyMarkRefuses) {
   ASSERT_FALSE(direct.ok());
   EXPECT_EQ(direct.error(), (BackendError{"Game process state is unavailable.", 500}));
   EXPECT_EQ(entry_count(), before);
-  set_default_clock(nullptr);
 }
 
 TEST_F(ProfileDeleteTest, RemoveProfileFolderForARestoreThatFailed) {

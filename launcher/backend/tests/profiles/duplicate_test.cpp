@@ -34,7 +34,6 @@ class ProfileDuplicateTest : public ProfileRouteTest {
  protected:
   void SetUp() override {
     ProfileRouteTest::SetUp();
-    set_default_clock(&clock_);
     source_ = create("Source", "1.20.1");
     Json doc = document(source_);
     doc["loader"] = "fabric";
@@ -44,13 +43,10 @@ class ProfileDuplicateTest : public ProfileRouteTest {
     doc["modpack"] = Json{{"projectId", "pack"}};
     write_file(profile_dir(source_) / "instance.json", to_pretty(doc));
   }
-  void TearDown() override {
-    set_default_file_ops(nullptr);
-    set_default_clock(nullptr);
-  }
   Json duplicate(const std::string& name) { return post("/instances/" + source_ + "/duplicate", Json{{"name", name}}); }
 
   FakeClock clock_;
+  ScopedDefaultClock use_clock_{clock_};
   std::string source_;
 };
 
@@ -132,9 +128,10 @@ TEST_F(ProfileDuplicateTest, TwoThousandFilesAndFailuresMidway) {
                          Fault{FaultyFileOps::Call::ReadSome, 2500, EIO}, Fault{FaultyFileOps::Call::OpenRead, 0, EACCES}}) {
     FaultyFileOps ops;
     ops.fail_after(f.call, f.after, f.error);
-    set_default_file_ops(&ops);
-    reply = duplicate("Broken copy");
-    set_default_file_ops(nullptr);
+    {
+      ScopedFileOps use_ops(ops);
+      reply = duplicate("Broken copy");
+    }
     EXPECT_EQ(status(reply), 500) << static_cast<int>(f.call);
     EXPECT_EQ(error(reply), "The saved document could not be read.");
     EXPECT_GT(ops.calls(f.call), f.after) << "the fault was never reached";

@@ -20,11 +20,9 @@ class ProfileTrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_.set_wall(Clock::WallTime{} + std::chrono::milliseconds(1700000000123));
-    set_default_clock(&clock_);
     profile_ = dir_.path() / "profile";
     fs::create_directories(profile_ / "mods");
   }
-  void TearDown() override { set_default_clock(nullptr); }
 
   std::set<std::string> entries() const {
     std::set<std::string> out;
@@ -36,6 +34,7 @@ class ProfileTrashTest : public ::testing::Test {
 
   TempDir dir_;
   FakeClock clock_;
+  ScopedDefaultClock use_clock_{clock_};
   fs::path profile_;
 };
 

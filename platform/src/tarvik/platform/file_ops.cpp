@@ -72,7 +72,9 @@ FileOps& default_file_ops() {
   return ops ? *ops : system_file_ops();
 }
 
-void set_default_file_ops(FileOps* ops) { g_ops.store(ops); }
+ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(g_ops.exchange(&ops)) {}
+
+ScopedFileOps::~ScopedFileOps() { g_ops.store(previous_); }
 
 void FaultyFileOps::fail_after(Call call, std::uint64_t succeed, int error) {
   errors_[index(call)].store(error);

@@ -31,9 +31,21 @@ class FileOps {
 
 // The operating system's operations.
 FileOps& system_file_ops();
-// The operations in use; tests may swap them.
+// The operations in use; tests swap them through ScopedFileOps.
 FileOps& default_file_ops();
-void set_default_file_ops(FileOps* ops);  // nullptr restores the system operations
+
+// Makes `ops` the operations in use while it lives and puts back the ones in use before,
+// however the scope is left.
+class ScopedFileOps {
+ public:
+  explicit ScopedFileOps(FileOps& ops);
+  ~ScopedFileOps();
+  ScopedFileOps(const ScopedFileOps&) = delete;
+  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
+
+ private:
+  FileOps* previous_;
+};
 
 // For tests: the system operations, except that the chosen kind of call fails with the chosen
 // error once a number of such calls have succeeded. Safe to use from several threads.

@@ -3,11 +3,7 @@
 namespace tarvik::ui::testing {
 
 Harness::Harness(Size viewport, TextSystem* text)
-    : text_(text != nullptr ? text : &own_text_), list_(*text_), viewport_(viewport) {
-  set_default_clock(&clock_);
-}
-
-Harness::~Harness() { set_default_clock(nullptr); }
+    : text_(text != nullptr ? text : &own_text_), list_(*text_), viewport_(viewport) {}
 
 void Harness::view(Element root) { ui_.rebuild(std::move(root), viewport_, list_); }
 

@@ -17,7 +17,7 @@ class Harness {
   // With no text system, a FakeTextSystem is used. While the harness lives, its fake
   // clock is the process's default clock, so widgets that read the time see it.
   explicit Harness(Size viewport = {800, 600}, TextSystem* text = nullptr);
-  ~Harness();
+  ~Harness() = default;
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 
@@ -74,6 +74,7 @@ class Harness {
   bool pointer_inside_ = false;
   MemoryClipboard clipboard_;
   FakeClock clock_;
+  ScopedDefaultClock use_clock_{clock_};  // widgets that read the time see the fake one
   std::vector<Message> messages_;
   RedrawRequest redraw_ = RedrawRequest::wait();
   EventStatus last_status_ = EventStatus::Ignored;
