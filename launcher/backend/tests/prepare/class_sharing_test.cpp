@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "prepare_fixture.h"
 #include "tarvik/backend/game/java_discovery.h"
@@ -127,7 +132,7 @@ TEST(ClassSharing, OneBackgroundBuildThenTheArchivesAreUsed) {
 TEST(ClassSharing, FailedOrEndlessDumpsLeaveNothing) {
   TempDir dir;
   FakeClock clock;  // the dump's 120 s limit passes in fake time
-  set_default_clock(&clock);
+  ScopedDefaultClock use_clock(clock);
   for (const char* script : {"#!/bin/sh\nexit 0\n", "#!/bin/sh\nexit 3\n", "#!/bin/sh\nexec sleep 600\n"}) {
     SCOPED_TRACE(script);
     fs::remove_all(dir / "home");
@@ -141,42 +146,144 @@ TEST(ClassSharing, FailedOrEndlessDumpsLeaveNothing) {
       EXPECT_GE(clock.monotonic_now() - started, kClassSharingDumpLimit);
     }
   }
-  set_default_clock(nullptr);
 }
 
-TEST(ClassSharing, DebianJdkBuildsAnArchiveThatTheNextStartMaps) {
-  auto java = find_java_home(17);
-  if (!java) GTEST_SKIP() << "no Java 17 on JAVA_HOME or PATH";
+struct RunResult {
+  int code = -1;
+  std::string out;
+};
+
+// Runs a program with its standard output captured (standard error dropped).
+RunResult run(const fs::path& program, std::vector<std::string> arguments) {
+  ChildCommand command;
+  command.program = program;
+  command.arguments = std::move(arguments);
+  command.stdin_mode = ChildStream::Null;
+  command.stdout_mode = ChildStream::Pipe;
+  command.stderr_mode = ChildStream::Null;
+  auto child = spawn_child(command);
+  if (!child.ok()) return {};
+  RunResult r;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(child->stdout_pipe.get(), buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    r.out.append(buf, static_cast<std::size_t>(n));
+  }
+  auto code = reap_child(child->pid);
+  r.code = code.ok() ? *code : -1;
+  return r;
+}
+
+// The game: one class in a jar.
+fs::path make_game_jar(const fs::path& javac, const fs::path& dir) {
+  write_file(dir / "src" / "Hello.java",
+             "public class Hello { public static void main(String[] a) { System.out.println(\"game running\"); } }\n");
+  if (run(javac, {"-d", (dir / "classes").string(), (dir / "src" / "Hello.java").string()}).code != 0) return {};
+  fs::path jar = dir / "game.jar";
+  write_file(jar, prepare_testing::make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"},
+                                             {"Hello.class", read_file(dir / "classes" / "Hello.class")}}));
+  return jar;
+}
+
+// The newest JDK of release 19 or later under /usr/lib/jvm that the launcher's own folder
+// check accepts: its java and its release.
+std::optional<std::pair<fs::path, std::uint64_t>> newer_jdk() {
+  std::optional<std::pair<fs::path, std::uint64_t>> best;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", ec)) {
+    for (std::uint64_t release = 19; release < 100; ++release) {
+      auto java = check_java_folder(entry.path(), release);
+      if (!java) continue;
+      if (!best || release > best->second) best.emplace(*java, release);
+      break;
+    }
+  }
+  return best;
+}
+
+TEST(ClassSharing, ANewerJdkRunsTheOptionsTwiceAndTheSecondStartUsesTheDynamicArchive) {
+  auto jdk = newer_jdk();
+  if (!jdk) {
+    GTEST_SKIP() << "no Java of release 19 or later under /usr/lib/jvm, so the base and dynamic archive options "
+                    "cannot run on a real JVM here";
+  }
+  const fs::path javac = jdk->first.parent_path() / "javac";
+  if (!fs::is_regular_file(javac)) GTEST_SKIP() << jdk->first << " has no javac to build the test game with";
   TempDir dir;
+  const fs::path jar = make_game_jar(javac, dir.path());
+  ASSERT_FALSE(jar.empty()) << "javac failed";
+
   JvmTuning t;
-  t.java = *java;
+  t.java = jdk->first;
   t.home = dir / "home";
-  t.profile_dir = dir / "profile";
+  t.profile_dir = dir / "home" / "instances" / "a";
   fs::create_directories(t.profile_dir);
-  t.release = 21;  // this tuning starts at release 19; the dump itself runs on the JDK found
-  t.max_heap_mb = 512;
+  t.release = jdk->second;
+  t.max_heap_mb = 256;
   t.collector = "G1";
-  ASSERT_TRUE(tune_jvm(t)->empty());
+  ASSERT_TRUE(tune_jvm(t)->empty());  // the base archive is built in the background
   wait_for_class_sharing_builds();
   auto options = tune_jvm(t);
   ASSERT_TRUE(options.ok());
-  ASSERT_EQ(options->size(), 4u) << "no archive was built";
-  std::string value = (*options)[0].substr(std::string("-XX:SharedArchiveFile=").size());
-  fs::path base = value.substr(0, value.find(':'));
-  EXPECT_TRUE(is_nonempty_file(base));
+  ASSERT_EQ(options->size(), 4u) << "the Java " << t.release << " at " << t.java << " built no base archive";
+  const std::vector<std::string> flags = class_sharing_flags(*options, {jar});
+  ASSERT_EQ(flags, *options);
+  const std::string files = flags[0].substr(std::string("-XX:SharedArchiveFile=").size());
+  const fs::path dynamic = files.substr(files.find(kArchivePathSeparator) + 1);
+  ASSERT_FALSE(fs::exists(dynamic));
 
-  // The base archive maps: with -Xshare:on the JVM refuses to start otherwise.
-  ChildCommand run;
-  run.program = *java;
-  run.arguments = class_sharing_archive_options(t);
-  run.arguments.push_back("-XX:SharedArchiveFile=" + base.string());
-  run.arguments.push_back("-Xshare:on");
-  run.arguments.push_back("-version");
-  run.stdout_mode = ChildStream::Null;
-  run.stderr_mode = ChildStream::Null;
-  auto child = spawn_child(run);
-  ASSERT_TRUE(child.ok());
-  EXPECT_EQ(*reap_child(child->pid), 0);
+  // The game's start: heap and collector options, the archive options, then the game.
+  auto start = [&](const std::vector<std::string>& logging) {
+    std::vector<std::string> args = class_sharing_archive_options(t);
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.insert(args.end(), logging.begin(), logging.end());
+    args.insert(args.end(), {"-cp", jar.string(), "Hello"});
+    return run(t.java, args);
+  };
+  RunResult first = start({});
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_EQ(first.out, "game running\n");
+  ASSERT_TRUE(is_nonempty_file(dynamic)) << "the first start recorded no dynamic archive";
+  const auto recorded = fs::last_write_time(dynamic);
+
+  // The second start loads the game's class from the dynamic archive and leaves it as it was.
+  RunResult second = start({"-Xlog:class+load=info"});
+  ASSERT_EQ(second.code, 0) << second.out.substr(0, 4000);
+  EXPECT_NE(second.out.find("game running"), std::string::npos);
+  EXPECT_NE(second.out.find("Hello source: shared objects file (top)"), std::string::npos)
+      << second.out.substr(0, 4000);
+  EXPECT_EQ(fs::last_write_time(dynamic), recorded);
+}
+
+TEST(ClassSharing, TheDebianJdk17GetsNoArchiveOptionsAndStartsWithoutThem) {
+  auto java = find_java_home(17);
+  if (!java) GTEST_SKIP() << "no Java 17 on JAVA_HOME or PATH";
+  const fs::path javac = java->parent_path() / "javac";
+  if (!fs::is_regular_file(javac)) GTEST_SKIP() << *java << " has no javac to build the test game with";
+  TempDir dir;
+  const fs::path jar = make_game_jar(javac, dir.path());
+  ASSERT_FALSE(jar.empty()) << "javac failed";
+  JvmTuning t;
+  t.java = *java;
+  t.home = dir / "home";
+  t.profile_dir = dir / "home" / "instances" / "a";
+  fs::create_directories(t.profile_dir);
+  t.release = 17;
+  t.max_heap_mb = 256;
+  t.collector = "G1";
+  auto options = tune_jvm(t);
+  ASSERT_TRUE(options.ok());
+  EXPECT_TRUE(options->empty());
+  wait_for_class_sharing_builds();
+  EXPECT_FALSE(fs::exists(t.home / "gamedata"));  // nothing built in the background either
+  EXPECT_TRUE(fs::is_empty(t.profile_dir));
+
+  std::vector<std::string> args = class_sharing_archive_options(t);
+  args.insert(args.end(), {"-cp", jar.string(), "Hello"});
+  RunResult game = run(t.java, args);
+  EXPECT_EQ(game.code, 0);
+  EXPECT_EQ(game.out, "game running\n");
 }
 
 TEST(ClassSharing, FlagsKeepOnlyTheBaseArchiveWhenAJarCannotBeShared) {

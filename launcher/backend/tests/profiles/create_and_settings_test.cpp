@@ -1,6 +1,12 @@
 // POST /instances, /instances/{id}/rename and /instances/{id}/settings through the router.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -9,6 +15,7 @@
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/clock.h"
+#include "tarvik/unique_fd.h"
 
 namespace tarvik::testing {
 namespace {
@@ -21,10 +28,9 @@ class ProfileCreateTest : public ProfileRouteTest {
   void SetUp() override {
     ProfileRouteTest::SetUp();
     clock_.set_wall(Clock::WallTime{} + std::chrono::milliseconds(1'712'345'678'901));
-    set_default_clock(&clock_);
   }
-  void TearDown() override { set_default_clock(nullptr); }
   FakeClock clock_;
+  ScopedDefaultClock use_clock_{clock_};
 };
 
 TEST_F(ProfileCreateTest, WritesTheFolderLayoutAndFirstDocument) {
@@ -128,7 +134,7 @@ class YieldingClock final : public Clock {
 
 TEST_F(ProfileRouteTest, ConcurrentCreationsAllLand) {
   YieldingClock clock;
-  set_default_clock(&clock);
+  std::optional<ScopedDefaultClock> use_clock(std::in_place, clock);
   std::vector<std::vector<std::string>> made(8);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
@@ -140,7 +146,7 @@ TEST_F(ProfileRouteTest, ConcurrentCreationsAllLand) {
     });
   }
   for (auto& th : threads) th.join();
-  set_default_clock(nullptr);
+  use_clock.reset();
 
   std::set<std::string> ids;
   for (const auto& list : made) ids.insert(list.begin(), list.end());
@@ -155,6 +161,72 @@ TEST_F(ProfileRouteTest, ConcurrentCreationsAllLand) {
   std::set<std::string> listed;
   for (const auto& item : list["data"]["instances"]) listed.insert(item["id"].get<std::string>());
   EXPECT_EQ(listed, ids);
+}
+
+// Time moves only when the test says so; waits yield.
+class SteppedClock final : public Clock {
+ public:
+  Instant monotonic_now() override { return Instant{} + std::chrono::nanoseconds(now_.load()); }
+  WallTime wall_now() override { return std::chrono::system_clock::now(); }
+  void sleep_for(std::chrono::nanoseconds) override { std::this_thread::yield(); }
+  void advance(std::chrono::nanoseconds d) { now_ += d.count(); }
+
+ private:
+  std::atomic<std::int64_t> now_{0};
+};
+
+TEST_F(ProfileRouteTest, ALockHeldPastTheBudgetMakesWaitersBusyAndTheOtherCreationsLand) {
+  SteppedClock clock;
+  ScopedDefaultClock use_clock(clock);
+  fs::create_directories(home() / "config");
+  // Another process holds the profiles lock file.
+  UniqueFd outside(::open((home() / "config" / "profiles.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(outside);
+  ASSERT_EQ(::flock(outside.get(), LOCK_EX), 0);
+
+  std::atomic<int> file_busy{0};
+  std::mutex mu;
+  std::vector<std::string> created;
+  std::map<std::string, int> refusals;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 50; i += 8) {
+        Json reply = post("/instances", Json{{"name", "Racer " + std::to_string(i)}, {"version", "1.20.1"}});
+        std::lock_guard lock(mu);
+        if (status(reply) == 200) {
+          created.push_back(reply["data"]["created"]);
+        } else {
+          ++refusals[std::to_string(status(reply)) + " " + error(reply)];
+          if (error(reply) == "The saved document is busy.") ++file_busy;
+        }
+      }
+    });
+  }
+  // Time passes only while the file is held, until the creation waiting on it gives up.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (file_busy.load() == 0 && std::chrono::steady_clock::now() < give_up) {
+    clock.advance(std::chrono::milliseconds(20));
+    std::this_thread::yield();
+  }
+  ::flock(outside.get(), LOCK_UN);
+  for (auto& th : threads) th.join();
+
+  EXPECT_GE(file_busy.load(), 1) << "no waiter gave up on the held lock file";
+  int refused = 0;
+  for (const auto& [what, n] : refusals) {
+    EXPECT_TRUE(what == "503 The saved document is busy." || what == "503 Profile files are busy.") << what;
+    refused += n;
+  }
+  EXPECT_EQ(created.size() + static_cast<std::size_t>(refused), 50u);
+  EXPECT_GT(created.size(), 0u);
+  // Every creation that was answered 200 is there; a refused one left nothing behind.
+  Json list = request("GET", "/instances");
+  ASSERT_EQ(status(list), 200);
+  std::set<std::string> listed;
+  for (const auto& item : list["data"]["instances"]) listed.insert(item["id"].get<std::string>());
+  EXPECT_EQ(listed, std::set<std::string>(created.begin(), created.end()));
+  EXPECT_EQ(listed.size(), created.size());
 }
 
 // ----- rename and settings ------------------------------------------------------------------
