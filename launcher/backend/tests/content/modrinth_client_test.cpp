@@ -85,7 +85,7 @@ TEST_F(ModrinthClientTest, ThreeAttemptsWithPausesThenTheModrinthSentence) {
 }
 
 TEST_F(ModrinthClientTest, ReplyBodiesUpToEightMebibytes) {
-  const std::size_t limit = kMaxModrinthReplyBytes;
+  const std::size_t limit = 8'388'608;
   std::string exact = "\"" + std::string(limit - 2, 'a') + "\"";
   server_.serve("/v2/exact", exact);
   auto ok = retry_modrinth_request(client(), "exact", {});

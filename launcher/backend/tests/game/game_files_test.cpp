@@ -122,7 +122,7 @@ TEST(GameFile, RefusalsBeforeAnyRequest) {
       {"39 digits", [](GameFileSpec& s) { s.sha1.pop_back(); }},
       {"41 digits", [](GameFileSpec& s) { s.sha1 += "a"; }},
       {"non-hex", [](GameFileSpec& s) { s.sha1[0] = 'g'; }},
-      {"over 1 GiB", [](GameFileSpec& s) { s.size = kMaxGameFileLimit + 1; }},
+      {"over 1 GiB", [](GameFileSpec& s) { s.size = 1'073'741'825; }},
   };
   for (const auto& c : cases) {
     GameFileSpec s = good;
@@ -140,6 +140,14 @@ TEST(GameFile, RefusalsBeforeAnyRequest) {
   for (char& ch : upper.sha1) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   upper.url += "?v=1";
   EXPECT_TRUE(download_game_files(*ctx, upper).ok());
+
+  // 1 GiB itself is accepted: the file is requested (and then fails its size check).
+  GameFileSpec at_limit = good;
+  at_limit.path = good.path.parent_path() / "limit.bin";
+  at_limit.size = 1'073'741'824;
+  const int before = fx.server.total_count();
+  EXPECT_EQ(download_game_files(*ctx, at_limit).error(), (BackendError{"A game file checksum did not match.", 422}));
+  EXPECT_EQ(fx.server.total_count(), before + 1);
 }
 
 TEST(GameFile, WrongDigestOrSizeLeavesNothingBehind) {
@@ -311,9 +319,18 @@ TEST(GameFile, CheckedJsonDocument) {
   auto r = fetch_checked_json(*ctx, entry, fx.gamedata() / "1.21.1.json");
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ((*r)["id"], "1.21.1");
+  // Above 16 MiB is refused before any request; 16 MiB itself is fetched (and then fails
+  // its size check against the short file served).
   Json too_big = entry;
-  too_big["size"] = kMaxCheckedJsonBytes + 1;
-  EXPECT_EQ(fetch_checked_json(*ctx, too_big, fx.gamedata() / "big.json").error().status, 422);
+  too_big["size"] = 16'777'217;
+  EXPECT_EQ(fetch_checked_json(*ctx, too_big, fx.gamedata() / "big.json").error(),
+            (BackendError{"Game metadata, profile options, or local files are invalid.", 422}));
+  EXPECT_EQ(fx.server.count("/v1/1.21.1.json"), 1);
+  Json at_limit = entry;
+  at_limit["size"] = 16'777'216;
+  EXPECT_EQ(fetch_checked_json(*ctx, at_limit, fx.gamedata() / "big.json").error(),
+            (BackendError{"A game file checksum did not match.", 422}));
+  EXPECT_EQ(fx.server.count("/v1/1.21.1.json"), 2);
   for (Json bad : {Json{{"url", "https://meta.example.test/x"}}, Json{{"sha1", sha1_hex(doc)}},
                    Json{{"url", ""}, {"sha1", sha1_hex(doc)}},
                    Json{{"url", "https://meta.example.test/x"}, {"sha1", sha1_hex(doc)}, {"size", -1}}, Json::array()})
