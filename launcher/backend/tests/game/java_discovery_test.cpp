@@ -58,6 +58,23 @@ TEST(JavaDiscovery, ReleaseFileRules) {
     auto java = make_runtime(tmp / ("rt" + std::to_string(i++)), c.text);
     EXPECT_EQ(read_java_release_file(java, c.want), c.ok) << c.text;
   }
+  // The first OS_ARCH line longer than 7 bytes names the architecture, even when its value
+  // is empty (then this machine's executable decides) or unknown; a later line never does.
+  const struct {
+    std::size_t bytes;
+    std::string first, second;
+    bool ok;
+  } arch_lines[] = {
+      {7, "OS_ARCH", "OS_ARCH=\"sparc\"", false},                        // not an OS_ARCH= line
+      {8, "OS_ARCH=", "OS_ARCH=\"sparc\"", true},                        // empty: the executable decides
+      {9, "OS_ARCH=x", arch.substr(0, arch.size() - 1), false},  // "x"
+  };
+  for (const auto& c : arch_lines) {
+    ASSERT_EQ(c.first.size(), c.bytes);
+    auto java = make_runtime(tmp / ("arch" + std::to_string(c.bytes)),
+                             "JAVA_VERSION=\"21\"\n" + c.first + "\n" + c.second + "\n");
+    EXPECT_EQ(read_java_release_file(java, 21), c.ok) << c.bytes << " bytes: " << c.first;
+  }
   // Exactly 32,768 bytes is read; one byte more is refused.
   std::string base = "JAVA_VERSION=\"21\"\n" + arch;
   auto at_limit = make_runtime(tmp / "limit", base + std::string(32768 - base.size(), '#'));

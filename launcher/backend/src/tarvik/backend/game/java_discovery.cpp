@@ -95,7 +95,7 @@ bool read_java_release_file(const fs::path& java_executable, std::uint64_t relea
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string_view l = line;
     if (!version && l.size() >= 13 && l.starts_with("JAVA_VERSION=")) version = strip_quotes(l.substr(13));
-    if (!arch && l.size() > 8 && l.starts_with("OS_ARCH=")) arch = strip_quotes(l.substr(8));
+    if (!arch && l.size() > 7 && l.starts_with("OS_ARCH=")) arch = strip_quotes(l.substr(8));
   }
   std::uint64_t major = 0;
   if (!version || !parse_major(*version, major) || major != release) return false;

@@ -17,7 +17,7 @@ inline constexpr const char* kChosenJavaUnusable =
     "The Java chosen for this profile is missing or is not the Java release this Minecraft version needs. Choose "
     "another in the profile's Java setting.";
 inline constexpr const char* kRuntimePathTooLong =
-    "Windows cannot start Java from this data folder because its path is too long. Move the Tarvik data folder to a "
+    "Java cannot be started from this data folder because its path is too long. Move the Tarvik data folder to a "
     "shorter path.";
 inline constexpr const char* kRuntimeIndexPath =
     "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
