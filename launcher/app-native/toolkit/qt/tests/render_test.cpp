@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "tarvik/ui/qt/raster.h"
@@ -27,8 +30,10 @@ QImage draw_into_image(Harness& h, Size size, float scale) {
   return render_image(list, size, scale, kBackground);
 }
 
-TEST(HeadlessRender, ColumnOfTwoTextsHasStableInkThatDoublesAtScaleTwo) {
-  Harness h(Size{240, 120}, &text_system());
+// Draws two lines of text at scale 1 (twice, which must give the same ink) and at
+// scale 2, which must lay out the same logical boxes; returns both inked boxes.
+std::pair<QRect, QRect> ink_at_scales_one_and_two(QtTextSystem& ts) {
+  Harness h(Size{240, 120}, &ts);
   auto view = [] {
     return Element(column(text("Hello launcher").size(16), text("Second line of text").size(12)).spacing(6).padding(10));
   };
@@ -37,21 +42,46 @@ TEST(HeadlessRender, ColumnOfTwoTextsHasStableInkThatDoublesAtScaleTwo) {
   QImage one = draw_into_image(h, {240, 120}, 1);
   QImage again = draw_into_image(h, {240, 120}, 1);
   QRect ink1 = ink_bounds(one, to_qcolor(kBackground));
-  ASSERT_FALSE(ink1.isEmpty());
   EXPECT_EQ(ink1, ink_bounds(again, to_qcolor(kBackground)));
-
-  // Scale 2 lays out the very same logical boxes and paints them twice as large.
   h.view(view());
   EXPECT_EQ(dump_layout(h.layout()), dump_layout(layout_1));
   QImage two = draw_into_image(h, {240, 120}, 2);
-  QRect ink2 = ink_bounds(two, to_qcolor(kBackground));
+  return {ink1, ink_bounds(two, to_qcolor(kBackground))};
+}
+
+TEST(HeadlessRender, ColumnOfTwoTextsHasStableInkThatDoublesAtScaleTwo) {
+  ASSERT_FALSE(embedded_fonts().empty()) << "the font packages were not there at build time; run scripts/setup.sh";
+  QtTextSystem& ts = text_system();
+  ASSERT_EQ(ts.fallback_family(), "");
+  EXPECT_EQ(QFontInfo(ts.qfont(ts.default_font(), 16)).family(), QStringLiteral("Golos Text"));
+  auto [ink1, ink2] = ink_at_scales_one_and_two(ts);
+  ASSERT_FALSE(ink1.isEmpty());
   ASSERT_FALSE(ink2.isEmpty());
-  // The inked box is twice as large; its edges may move by the one device pixel
-  // that antialiasing half covers.
+  // The built-in face is drawn unhinted, so the inked box is twice as large; its edges
+  // may move by the one device pixel that antialiasing half covers.
   EXPECT_NEAR(ink2.width(), 2 * ink1.width(), 1);
   EXPECT_NEAR(ink2.height(), 2 * ink1.height(), 1);
   EXPECT_NEAR(ink2.left(), 2 * ink1.left(), 1);
   EXPECT_NEAR(ink2.top(), 2 * ink1.top(), 1);
+}
+
+TEST(HeadlessRender, WithoutTheBuiltInFontsTextIsDrawnInTheSystemFace) {
+  static QtTextSystem* fallback = new QtTextSystem(std::vector<EmbeddedFont>{});
+  ASSERT_NE(fallback->fallback_family(), "");
+  EXPECT_EQ(fallback->default_font().family, fallback->fallback_family());
+  // Asking for a built-in family by name gets the system face too.
+  QFont asked = fallback->qfont(Font{"Pixelify Sans", 600, false}, 16);
+  EXPECT_EQ(asked.families(), QStringList{QString::fromStdString(fallback->fallback_family())});
+  auto [ink1, ink2] = ink_at_scales_one_and_two(*fallback);
+  ASSERT_FALSE(ink1.isEmpty());
+  ASSERT_FALSE(ink2.isEmpty());
+  // A system face may snap its outlines to whole pixels at each size, so the doubled
+  // box may differ from twice the first by a few pixels, up to a fifth of its size.
+  auto near_double = [](int two, int one) { return std::abs(two - 2 * one) <= std::max(3, one / 5); };
+  EXPECT_PRED2(near_double, ink2.width(), ink1.width());
+  EXPECT_PRED2(near_double, ink2.height(), ink1.height());
+  EXPECT_PRED2(near_double, ink2.left(), ink1.left());
+  EXPECT_PRED2(near_double, ink2.top(), ink1.top());
 }
 
 // Renders a display list made by `draw` into a 100 x 100 image on black.

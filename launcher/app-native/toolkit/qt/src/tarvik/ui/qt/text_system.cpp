@@ -103,15 +103,16 @@ void QtParagraph::draw(QPainter& painter, QPointF p) const { layout_->draw(&pain
 
 QRectF QtParagraph::ink_bounds() const { return layout_->boundingRect(); }
 
-QtTextSystem::QtTextSystem() {
+QtTextSystem::QtTextSystem(const std::vector<EmbeddedFont>& fonts) {
   ensure_gui_application();
   install_image_support();
-  for (const auto& f : embedded_fonts()) {
+  bool have_default = false;
+  for (const auto& f : fonts) {
     QByteArray data(reinterpret_cast<const char*>(f.data.data()), static_cast<qsizetype>(f.data.size()));
-    load_font(data);
+    if (load_font(data) == "Golos Text") have_default = true;
   }
   default_font_ = Font{"Golos Text", 400, false};
-  if (!QFontDatabase::families().contains(QStringLiteral("Golos Text"))) {
+  if (!have_default) {
     QFont sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     fallback_family_ = sans.family().toStdString();
     std::fprintf(stderr, "tarvik: built-in fonts missing, using the system font \"%s\"\n", fallback_family_.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "tarvik/ui/fonts/embedded_fonts.h"
 #include "tarvik/ui/text.h"
 
 class QPainter;
@@ -32,9 +33,10 @@ class QtParagraph final : public Paragraph {
 
 class QtTextSystem final : public TextSystem {
  public:
-  // Needs a QGuiApplication. Loads the embedded fonts; when they are missing, the
-  // default family falls back to the system sans face (with a one-line note).
-  QtTextSystem();
+  // Needs a QGuiApplication. Loads the given fonts (the embedded ones unless a test
+  // says otherwise); when they bring no "Golos Text", the built-in families fall back
+  // to the system sans face (with a one-line note).
+  explicit QtTextSystem(const std::vector<EmbeddedFont>& fonts = embedded_fonts());
   std::shared_ptr<const Paragraph> layout(const TextSpec& spec) override;
   Font default_font() const override { return default_font_; }
   float default_size() const override { return 16.f; }
@@ -44,6 +46,8 @@ class QtTextSystem final : public TextSystem {
   QFont qfont(const Font& f, float size) const;
   std::size_t cache_size() const { return cache_.size(); }
   std::size_t cache_hits() const { return hits_; }
+  // The system family drawn in place of the built-in ones; empty when they loaded.
+  const std::string& fallback_family() const { return fallback_family_; }
 
  private:
   Font default_font_;
