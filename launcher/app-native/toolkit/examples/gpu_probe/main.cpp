@@ -6,10 +6,10 @@
 #include <QWindow>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "tarvik/ui/qt/frame_cache.h"
 #include "tarvik/ui/qt/gpu.h"
 #include "tarvik/ui/qt/text_system.h"
 
@@ -19,16 +19,13 @@ namespace {
 
 std::vector<std::string> g_log;
 
-// A cache with a used mark per entry, trimmed at the end of every frame.
-struct FillPipeline final : Pipeline {
-  std::map<int, bool> entries;  // id -> used
+// The renderer's cache of entries by id, logging what each end of frame keeps and drops.
+struct FillPipeline final : qt::CachingPipeline<int, int> {
   void trim() override {
-    for (auto it = entries.begin(); it != entries.end();) {
-      const bool used = it->second;
-      it->second = false;
-      g_log.push_back("trim " + std::to_string(it->first) + (used ? " kept" : " dropped"));
-      it = used ? std::next(it) : entries.erase(it);
-    }
+    cache.for_each([](int id, int, bool used) {
+      g_log.push_back("trim " + std::to_string(id) + (used ? " kept" : " dropped"));
+    });
+    CachingPipeline::trim();
   }
 };
 
@@ -39,13 +36,13 @@ struct RedFill final : Primitive {
   void prepare(PrimitiveStorage& storage, const Rectangle&, const FrameViewport&) override {
     auto* p = storage.get<FillPipeline>();
     if (p == nullptr) p = &storage.store(std::make_unique<FillPipeline>());
-    p->entries[id] = true;
+    p->cache.use(id, [] { return 0; });
     g_log.push_back("prepare " + std::to_string(id));
   }
   void render(const PrimitiveStorage& storage, const Rectangle&, const Rectangle& clip,
               const FrameViewport&) override {
     const auto* p = storage.get<FillPipeline>();
-    g_log.push_back("render " + std::to_string(id) + (p != nullptr && p->entries.count(id) ? " found" : " missing") +
+    g_log.push_back("render " + std::to_string(id) + (p != nullptr && p->cache.find(id) != nullptr ? " found" : " missing") +
                     " clip " + std::to_string(static_cast<int>(clip.x)) + "," + std::to_string(static_cast<int>(clip.y)) +
                     " " + std::to_string(static_cast<int>(clip.width)) + "x" + std::to_string(static_cast<int>(clip.height)));
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
