@@ -265,6 +265,7 @@ TEST_F(SmoothScrollTest, GlideFramesRepaintOnlyTheScrollArea) {
   std::ostringstream times;
   double worst = 0;
   int frames = 0;
+  int damaged_frames = 0;
   while (true) {
     advance_ms(16);
     const auto t0 = std::chrono::steady_clock::now();
@@ -274,7 +275,9 @@ TEST_F(SmoothScrollTest, GlideFramesRepaintOnlyTheScrollArea) {
     worst = std::max(worst, ms);
     times << ms << " ";
     ++frames;
-    for (const auto& r : damage(before, list)) {
+    const std::vector<Rectangle> changed = damage(before, list);
+    if (!changed.empty()) ++damaged_frames;
+    for (const auto& r : changed) {
       // Damage is rounded out to whole pixels.
       EXPECT_GE(r.y, area.y - 1.f);
       EXPECT_LE(r.bottom(), area.bottom() + 1.f);
@@ -283,6 +286,9 @@ TEST_F(SmoothScrollTest, GlideFramesRepaintOnlyTheScrollArea) {
     if (h.take_redraw() == RedrawRequest::wait()) break;
     ASSERT_LT(frames, 20);
   }
+  // The glide moves the content, so its frames do repaint (at most the last may settle
+  // where the one before left it).
+  EXPECT_GE(damaged_frames, std::max(1, frames - 1)) << frames << " frames";
   RecordProperty("glide_frame_ms", times.str());
   RecordProperty("glide_frame_worst_ms", std::to_string(worst));
   std::printf("glide of %d frames over 300 rows, update + draw per frame (ms): %s\n", frames, times.str().c_str());
