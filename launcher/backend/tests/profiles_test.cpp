@@ -52,6 +52,11 @@ TEST(ProfileIds, CanonicalIdsNamesAndDocuments) {
   EXPECT_FALSE(validate_profile_name("   ").ok());
   EXPECT_FALSE(validate_profile_name("a\tb").ok());
   EXPECT_FALSE(validate_profile_name("a\xC2\x85" "b").ok());
+  // Plain ASCII names: spaces trimmed, 48 characters at most after trimming.
+  EXPECT_EQ(*validate_profile_name("  Main profile "), "Main profile");
+  EXPECT_EQ(*validate_profile_name(" " + std::string(48, 'n') + "  "), std::string(48, 'n'));
+  EXPECT_FALSE(validate_profile_name(std::string(49, 'n')).ok());
+  EXPECT_FALSE(validate_profile_name("a\x7F").ok());
 
   const std::string id = "123e4567-e89b-12d3-a456-426614174000";
   Json good{{"id", id}, {"name", "Main"}, {"mcVersion", "24w14a"}};

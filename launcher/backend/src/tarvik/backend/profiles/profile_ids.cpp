@@ -1,5 +1,7 @@
 #include "tarvik/backend/profiles/profile_ids.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "tarvik/text.h"
@@ -8,12 +10,21 @@
 namespace tarvik {
 
 Status validate_profile_id(std::string_view id) {
+  if (id.size() != 36) return fail(400, kInvalidProfileSettings);  // most folder entries end here
   auto canonical = parse_uuid(id);
   if (!canonical || id.size() != 36 || *canonical != id) return fail(400, kInvalidProfileSettings);
   return {};
 }
 
 Result<std::string> validate_profile_name(std::string_view name) {
+  // Printable ASCII (the usual name) needs no decoding: only spaces can be trimmed.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) {
+    const auto b = name.find_first_not_of(' ');
+    if (b == std::string_view::npos) return fail(400, kInvalidProfileSettings);
+    const std::string_view trimmed = name.substr(b, name.find_last_not_of(' ') - b + 1);
+    if (trimmed.size() > 48) return fail(400, kInvalidProfileSettings);
+    return std::string(trimmed);
+  }
   bool valid = true;
   auto cps = utf8_decode_lossy(name, &valid);
   if (!valid) return fail(400, kInvalidProfileSettings);
