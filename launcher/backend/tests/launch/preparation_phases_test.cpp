@@ -239,7 +239,8 @@ TEST(PreparationPhases, QuickPlayServerOptionsBefore1_20) {
   const std::vector<Case> cases = {
       {"host:25565", {"--server", "host", "--port", "25565"}},
       {"[::1]:25565", {"--server", "::1", "--port", "25565"}},
-      {"10.0.0.1:+25565", {"--server", "10.0.0.1", "--port", "25565"}},
+      {"10.0.0.1:25565", {"--server", "10.0.0.1", "--port", "25565"}},
+      {"10.0.0.1:+25565", {"--server", "10.0.0.1", "--port", "+25565"}},
       {"host:+25565", {"--server", "host", "--port", "+25565"}},
       {"host", {"--server", "host"}},
       {"a:b:65535", {"--server", "a:b", "--port", "65535"}},

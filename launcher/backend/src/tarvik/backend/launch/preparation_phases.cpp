@@ -137,7 +137,7 @@ std::optional<std::pair<std::string, std::uint16_t>> parse_socket_address(std::s
   std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
   std::string_view host = text.substr(0, colon);
-  auto port = parse_port(text.substr(colon + 1), true);
+  auto port = parse_port(text.substr(colon + 1), false);
   if (!port) return std::nullopt;
   unsigned char buf[16];
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
