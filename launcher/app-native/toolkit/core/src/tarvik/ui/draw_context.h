@@ -11,7 +11,7 @@ enum class ThemeMode : std::uint8_t { Dark = 0, Light = 1, System = 2 };
 
 struct DrawContext {
   float opacity = 1.f;
-  ThemeMode theme_mode = ThemeMode::Dark;
+  ThemeMode theme_mode = ThemeMode::System;  // the program resolves System by its light flag
   std::uint32_t hover_flag = 0;  // 1 while a focus wrapper hands its hover amount down
   float hover_amount = 0.f;      // 0 to 1
   std::optional<float> switch_progress;

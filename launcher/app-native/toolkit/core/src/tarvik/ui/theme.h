@@ -10,6 +10,7 @@ struct Palette {
   Color primary = Color::hex(0x5b8cff);
   Color success = Color::hex(0x3fb950);
   Color danger = Color::hex(0xdf676b);
+  Color warning = Color::hex(0xe3b341);
   friend bool operator==(const Palette&, const Palette&) = default;
 };
 
@@ -19,7 +20,7 @@ struct Theme {
   static Theme dark_theme() { return {}; }
   static Theme light_theme() {
     return Theme{false, Palette{Color::hex(0xf7f8f5), Color::hex(0x0e0e12), Color::hex(0x3a6df0),
-                                Color::hex(0x2a8a3e), Color::hex(0xb43339)}};
+                                Color::hex(0x2a8a3e), Color::hex(0xb43339), Color::hex(0x815c00)}};
   }
   friend bool operator==(const Theme&, const Theme&) = default;
 };
