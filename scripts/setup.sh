@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libzip-dev libsqlite3-dev
   libpcre2-dev libmd4c-dev libcpp-httplib-dev
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev fonttools python3-brotli
-  xvfb xauth libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
+  xvfb xauth dbus-daemon libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
   curl aria2 pci.ids
   clang libclang-rt-14-dev
 )

@@ -124,16 +124,6 @@ AppTask check_seen_version(App& app) {
       {std::move(record), AppTask::job("load_change_notes", Json{{"since", *previous}}, AppMsg::ChangelogLoaded)});
 }
 
-std::optional<std::uint32_t> parse_hex_color(std::string_view text) {
-  text = trim_ascii(text);
-  if (text.starts_with('#')) text.remove_prefix(1);
-  if (text.size() != 6) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 AppTask set_cloud_links(App& app, const Json& links) {
   return set_ui_value(app, "cloudLinks", Json(to_compact(links)));
 }

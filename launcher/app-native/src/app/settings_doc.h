@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "theme/appearance.h"  // parse_hex_color
 
 namespace tarvik::app {
 
@@ -26,9 +27,6 @@ NotificationPrefs read_notification_prefs(const Json& settings, bool game_runnin
 AppTask mark_clients_picked(App& app);
 AppTask check_seen_version(App& app);
 AppTask set_cloud_links(App& app, const Json& links);
-
-// Six hexadecimal digits, "#" before them optional, spaces around trimmed: 0xRRGGBB.
-std::optional<std::uint32_t> parse_hex_color(std::string_view text);
 
 // Orders two version texts by their first three numbers ("-" and "." separate, a part
 // that is no number counts as 0, a shorter list that starts the other is smaller).
