@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tarvik/backend/game/options/pre_start.h"
 #include "tarvik/backend/launch/game_host_lookup.h"
 #include "tarvik/random.h"
+#include "tarvik/sign_in_settings.h"
 #include "tarvik/testing/temp_dir.h"
 #include "tarvik/text.h"
 
@@ -314,6 +316,32 @@ TEST(GameHostLookup, BothFilesMustBeRegularFiles) {
   fs::remove(libjvm);
   fs::create_symlink(dir / "missing.so", libjvm);
   EXPECT_FALSE(find_game_host(dir / "launcher", java));
+}
+
+// The last adjustments run before the start, then the player's identity reaches the game: the
+// offline name's fixed UUID and token "0", or the account's values and the sign-in client id.
+TEST_F(LaunchCommand, PreStartHandsTheIdentityOver) {
+  for (bool offline : {true, false}) {
+    auto p = plan();
+    p.plan.profile_folder = profile_;
+    p.plan.game_version = "1.21.4";
+    p.game_arguments = {"--uuid", "${auth_uuid}", "--accessToken", "${auth_access_token}", "--clientId", "${clientid}"};
+    p.placeholders["clientid"] = "";  // as the preparation leaves it
+    PlayerIdentity who = offline ? PlayerIdentity{OfflinePlayer{"Steve"}}
+                                 : PlayerIdentity{SignedInPlayer{"Alex", kPlayerId, SecretBuffer(kToken)}};
+    ::testing::internal::CaptureStderr();
+    auto run = apply_pre_start_adjustments(std::move(p), std::move(who), services_);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(run.ok()) << run.error().message;
+    wait_output(*run);
+    ASSERT_TRUE(wait_native_process(*run->process).ok());
+    const std::string uuid = offline ? "5627dd98e6be3c21b8a8e92344183641" : kPlayerId;
+    const std::string token = offline ? "0" : kToken;
+    const std::string client = offline ? "" : std::string(kMicrosoftClientId);
+    EXPECT_EQ(testing::read_file(profile_ / "game-args.txt"), "\"--uuid\"\n\"" + uuid + "\"\n\"--accessToken\"\n\"" + token +
+                                                                  "\"\n\"--clientId\"\n\"" + client + "\"\n");
+    EXPECT_EQ(testing::read_file(profile_ / "tarvik-fps-uncapped.done"), "1");
+  }
 }
 
 }  // namespace
