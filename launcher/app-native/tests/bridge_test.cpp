@@ -15,7 +15,7 @@ namespace tarvik::app::test {
 namespace {
 
 // German with a small table of its own; English and the built-in table again afterwards.
-class GermanTable : public ::testing::Test {
+class BridgeReplyTexts : public ::testing::Test {
  protected:
   void SetUp() override {
     german_ = *parse_language_code("de");
@@ -36,7 +36,7 @@ class GermanTable : public ::testing::Test {
 
 Json with_data(Json data) { return Json{{"status", 404}, {"data", std::move(data)}}; }
 
-TEST_F(GermanTable, ReplyTextsAreTranslatedAndKeepTheirEnglishOnlyWhenChanged) {
+TEST_F(BridgeReplyTexts, ReplyTextsAreTranslatedAndKeepTheirEnglishOnlyWhenChanged) {
   struct Case {
     const char* name;
     Json reply;
@@ -62,7 +62,7 @@ TEST_F(GermanTable, ReplyTextsAreTranslatedAndKeepTheirEnglishOnlyWhenChanged) {
   for (const auto& c : cases) EXPECT_EQ(translate_reply_texts(c.reply), c.expected) << c.name;
 }
 
-TEST_F(GermanTable, WithoutBackendBothFormsAnswerStatusZeroInTheirOwnWordsWithoutEnglish) {
+TEST_F(BridgeReplyTexts, WithoutBackendBothFormsAnswerStatusZeroInTheirOwnWordsWithoutEnglish) {
   LocalBackendCell cell;
   cell.settle(BackendSlotValue{});
   BackendBridge bridge(cell);
@@ -146,6 +146,19 @@ TEST(Bridge, TheBodyCrossesAsJsonTextAndTheHandleFunctionsNeverWait) {
   EXPECT_EQ(refused["data"]["error"], "Expected a JSON object");
   Json missing = bridge.call("GET", "/no-such-route", std::nullopt);
   EXPECT_EQ(missing["status"], 404);
+}
+
+TEST(Bridge, TheReleasePathTakesTheFoldersLastNameEncodedOrNothing) {
+  const std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> cases = {
+      {"/home/i/instances/abc-1", "/instances/abc-1/release"},
+      {"/home/i/instances/abc-1/", "/instances/abc-1/release"},
+      {"/home/i/instances/a?b=c", "/instances/a%3Fb%3Dc/release"},
+      {"/home/i/instances/\xff\xfe", std::nullopt},
+      {"/", std::nullopt},
+      {"", std::nullopt},
+      {"/home/i/instances/..", std::nullopt},
+  };
+  for (const auto& [folder, expected] : cases) EXPECT_EQ(release_request_path(folder), expected) << folder;
 }
 
 TEST(FakeBridgeForTests, ScriptsRecordsAndAnswersAsTheBridgeDoes) {

@@ -82,14 +82,20 @@ std::optional<std::filesystem::path> BackendBridge::home_folder() const {
   return copy_backend_home(*slot->handle);
 }
 
-void BackendBridge::release_instance(const std::filesystem::path& profile_folder) {
+std::optional<std::string> release_request_path(const std::filesystem::path& profile_folder) {
   std::filesystem::path folder = profile_folder;
   if (!folder.has_filename() && folder.has_parent_path()) folder = folder.parent_path();
   const std::string id = folder.filename().string();
-  if (id.empty() || !is_valid_utf8(id)) return;
+  if (id.empty() || id == "." || id == ".." || !is_valid_utf8(id)) return std::nullopt;
+  return "/instances/" + percent_encode(id) + "/release";
+}
+
+void BackendBridge::release_instance(const std::filesystem::path& profile_folder) {
+  const auto path = release_request_path(profile_folder);
+  if (!path) return;
   auto slot = cell_.peek();
   if (!slot || !slot->handle) return;
-  (void)serve_local_request(*slot->handle, "POST", "/instances/" + percent_encode(id) + "/release", std::nullopt);
+  (void)serve_local_request(*slot->handle, "POST", *path, std::nullopt);
 }
 
 Bridge& process_bridge() {

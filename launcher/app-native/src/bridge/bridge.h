@@ -62,6 +62,11 @@ class Bridge {
                         std::string_view absent) = 0;
 };
 
+// The release request's path for a profile folder: its last component is the profile id,
+// percent-encoded so that no folder name can reach another route or add a query. Nothing when
+// there is no last component or it is not UTF-8 text.
+std::optional<std::string> release_request_path(const std::filesystem::path& profile_folder);
+
 // The bridge over a back-end cell.
 class BackendBridge final : public Bridge {
  public:
