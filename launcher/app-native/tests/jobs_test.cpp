@@ -91,13 +91,13 @@ TEST(JobFrame, AJobNeedingTheServicesBeforeTheyAreSetGivesItsFallbackAtOnce) {
 
 TEST(SettingsSave, ABackendThatNeverAnswersGivesTheMarkerAtEightSecondsAndHoldsTheNextSave) {
   Gate late;
+  std::atomic<int> calls{0};
   Rig rig;
   // The held request must end before the pool's threads are joined.
   struct OpenOnExit {
     Gate& gate;
     ~OpenOnExit() { gate.open(); }
   } open_on_exit{late};
-  std::atomic<int> calls{0};
   rig.bridge.reply_with("PUT", "/settings", [&](const RecordedRequest& r) {
     if (++calls == 1) late.wait();
     return Json{{"status", 200}, {"data", r.body.value_or(Json())}};
