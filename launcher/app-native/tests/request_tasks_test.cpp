@@ -22,6 +22,11 @@ TEST(ImportScan, AutomationAndTourModesGiveAnEmptyListWithoutScanning) {
             Json::array({"/a", "-"}));
   EXPECT_EQ(scans, 1);
   EXPECT_EQ(scan_for_imports(FakeEnvironment{}, [](auto&, auto&) -> Json { throw 1; }), Json::array());
+
+  auto task = scan_for_imports_task(FakeEnvironment{{"USERPROFILE", "/u"}}, scan, AppMsg::SetupImportScanned);
+  Message m = (*task.job())();
+  ASSERT_TRUE(m.is(AppMsg::SetupImportScanned));
+  EXPECT_EQ(*m.get<Json>(), Json::array({"-", "/u"}));
 }
 
 struct ImportRig {

@@ -30,6 +30,22 @@ std::string first_characters(const std::string& text, std::size_t limit) {
   return text;
 }
 
+// The few variables a scan reads, copied when its task is made.
+class CopiedEnvironment final : public Environment {
+ public:
+  CopiedEnvironment(const Environment& from, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      if (auto value = from.get(name)) values_.emplace(name, std::move(*value));
+  }
+  std::optional<std::string> get(std::string_view name) const override {
+    auto it = values_.find(name);
+    return it == values_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
 }  // namespace
 
 Json scan_for_imports(const Environment& env, const ImportScan& scan) {
@@ -39,6 +55,14 @@ Json scan_for_imports(const Environment& env, const ImportScan& scan) {
   const auto app_data = env.get("APPDATA");
   const auto user_profile = env.get("USERPROFILE");
   return run_job_body<Json>([&] { return scan(app_data, user_profile); }, Json::array());
+}
+
+ui::Task scan_for_imports_task(const Environment& env, ImportScan scan, AppMsg reply) {
+  // The environment is read now; only the scan itself waits on the disk.
+  CopiedEnvironment copied(env, {"TARVIK_DRIVE", "TARVIK_NATIVE_TOUR", "APPDATA", "USERPROFILE"});
+  return ui::Task::perform([copied = std::move(copied), scan = std::move(scan), reply] {
+    return Message(reply, scan_for_imports(copied, scan));
+  });
 }
 
 ImportOutcome import_one_profile(Bridge& bridge, const QueuedImport& queued, bool include_worlds,

@@ -26,6 +26,9 @@ namespace tarvik::app {
 using ImportScan = std::function<Json(const std::optional<std::string>& app_data,
                                       const std::optional<std::string>& user_profile)>;
 Json scan_for_imports(const Environment& env, const ImportScan& scan);
+// The same as a task answering `reply` (`ImportScanned`, `SetupImportScanned`); the scan runs
+// on the blocking pool.
+ui::Task scan_for_imports_task(const Environment& env, ImportScan scan, AppMsg reply);
 
 // A found profile queued for import.
 struct QueuedImport {
