@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "look_test_support.h"
 #include "styles/page_styles.h"
 #include "tarvik/ui/qt/runtime.h"
 #include "tarvik/ui/qt/window_host.h"
@@ -120,16 +121,9 @@ TEST(LookWindow, ShowsTheLookInARealWindow) {
   }
   const auto dir = std::filesystem::temp_directory_path() / ("tarvik-look-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string log = (dir / "log.txt").string();
-  const std::string cmd = std::string("env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb TARVIK_RENDERER=software ") +
-                          kChildVariable + "='" + dir.string() + "' xvfb-run -a -s '-screen 0 800x600x24' '" + self +
-                          "' --gtest_filter=LookWindowChild.* > '" + log + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream in(log);
-  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(rc, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  test::expect_child_passes(std::string("env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb TARVIK_RENDERER=software ") +
+                                kChildVariable + "='" + dir.string() + "' xvfb-run -a -s '-screen 0 800x600x24'",
+                            "LookWindowChild.*", dir);
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

@@ -107,6 +107,16 @@ TEST_F(SharedStyles, FadingHalvesTheDrawnAlphasButNotTheFixedOnes) {
   EXPECT_EQ(drop.text_color, plain.text_color);
   EXPECT_EQ(drop.border.color, plain.border.color);
   EXPECT_EQ(drop.border.radius, Radius::all(10));
+
+  // Text fields fade; a focused one takes the strong accent border, an invalid value a red one.
+  const auto plain_field = ui::qt::default_text_input_style(theme, ui::qt::TextInputStatus::Focused);
+  const auto field = field_style_a(theme, ui::qt::TextInputStatus::Focused);
+  EXPECT_FLOAT_EQ(field.value.a, plain_field.value.a * 0.5f);
+  EXPECT_EQ(field.border.color, accent_strong_color());
+  EXPECT_FLOAT_EQ(field.border.width, 2.f);
+  EXPECT_EQ(field_style_b(theme, ui::qt::TextInputStatus::Focused).border.color, plain_field.border.color.scale_alpha(0.5f));
+  EXPECT_EQ(setting_field_style(false, theme, ui::qt::TextInputStatus::Active).border.color, rgb(0xdf676b, 0.5f));
+  EXPECT_FLOAT_EQ(thin_scrollbar_style().scroller.a, 0.16f);
 }
 
 TEST_F(SharedStyles, ButtonTonesAndStates) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "look_test_support.h"
 #include "theme/appearance.h"
 
 namespace tarvik::app {
@@ -92,16 +93,9 @@ TEST(SystemTheme, AsksTheDesktopPortalOnAPrivateBus) {
                                   << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                                      "<allow own=\"*\"/></policy></busconfig>\n";
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string log = (dir / "log.txt").string();
-  const std::string cmd = std::string("env ") + kChildVariable + "=1 dbus-run-session --config-file='" +
-                          (dir / "bus.conf").string() + "' -- '" + self +
-                          "' --gtest_filter=PortalChild.* > '" + log + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream in(log);
-  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(rc, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  test::expect_child_passes(std::string("env ") + kChildVariable + "=1 dbus-run-session --config-file='" +
+                                (dir / "bus.conf").string() + "' --",
+                            "PortalChild.*", dir);
   std::filesystem::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "i18n/translation.h"
 #include "look_test_support.h"
 #include "theme/appearance.h"
 
@@ -141,6 +142,17 @@ TEST_F(ThemeColors, TheWindowThemeCarriesTheWarningColourAndThePage) {
   EXPECT_EQ(t.palette.background, rgb(0xf7f8f5));
   EXPECT_EQ(t.palette.warning, accent_text_color());
   EXPECT_EQ(t.palette.danger, rgb(0xb43339));
+}
+
+TEST_F(ThemeColors, TitlesTakeThePixelFaceOnlyWhereTheLanguageAllowsIt) {
+  EXPECT_EQ(heading_font().family, "Golos Text");
+  store_appearance(Appearance{.headings = 1});
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    set_current_language(i);
+    EXPECT_EQ(heading_font().family, languages()[i].pixel_headings ? "Pixelify Sans" : "Golos Text") << i;
+    EXPECT_EQ(heading_font().weight, 600);
+  }
+  set_current_language(kEnglish);
 }
 
 using ThemeState = LookTest;

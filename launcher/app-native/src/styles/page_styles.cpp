@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "theme/style_parts.h"
+
 namespace tarvik::app {
 
 using ui::Background;
@@ -9,21 +11,15 @@ using ui::Border;
 using ui::Color;
 using ui::Radius;
 using ui::Shadow;
+using style_parts::box;
+using style_parts::primary_text;
 
 namespace {
 
-float op() { return ui::DrawContext::current().opacity; }
-Color overlay_op(float alpha) { return overlay_color(alpha * op()); }
-Color primary_text() { return resolve_pair(kPrimaryTextColor); }
+float op() { return style_parts::draw_opacity(); }
+Color overlay_op(float alpha) { return style_parts::overlay_faded(alpha); }
 Color ink(float alpha) { return overlay_color(alpha); }
 bool lit(ButtonStatus s) { return s == ButtonStatus::Hovered || s == ButtonStatus::Pressed; }
-
-ContainerStyle box(std::optional<Background> bg, float radius, Color border = Color::transparent(), float width = 0) {
-  ContainerStyle s;
-  s.background = std::move(bg);
-  s.border = Border{border, width, Radius::all(radius)};
-  return s;
-}
 
 ButtonStyle look(std::optional<Background> bg, float radius, Color text = Color::black(),
                  Border border = Border{}) {
@@ -164,6 +160,31 @@ ContainerStyle settings_tab_style(bool selected) {
 }
 
 ContainerStyle divider_fill_style() { return box(Background{divider_color()}, 0); }
+
+ui::qt::TextInputStyle setting_field_style(bool valid, const ui::Theme& theme, ui::qt::TextInputStatus status) {
+  ui::qt::TextInputStyle s = field_style_a(theme, status);
+  if (!valid) s.border.color = resolve_pair(kDangerColor);
+  return s;
+}
+
+ui::CheckboxStyle check_box_style(const ui::Theme& theme, ui::CheckboxStatus status, bool checked) {
+  ui::CheckboxStyle s = ui::default_checkbox_style(theme, status, checked);
+  const float f = op();
+  if (auto* c = std::get_if<Color>(&s.background)) s.background = Background{c->scale_alpha(f)};
+  s.icon_color = s.icon_color.scale_alpha(f);
+  s.border.color = s.border.color.scale_alpha(f);
+  s.border.width = 1;
+  s.border.radius = Radius::all(2);
+  return s;
+}
+
+ui::ScrollbarStyle thin_scrollbar_style() {
+  ui::ScrollbarStyle s;
+  s.scroller = ink(0.16f);
+  s.scroller_active = ink(0.32f);
+  s.radius = 3;
+  return s;
+}
 
 // ---- Button callbacks with looks of their own
 

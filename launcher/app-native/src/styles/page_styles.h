@@ -9,6 +9,7 @@
 
 #include "motion/motion.h"
 #include "tarvik/ui/geometry.h"
+#include "tarvik/ui/widgets/scrollable.h"
 #include "theme/styles.h"
 
 namespace tarvik::app {
@@ -62,6 +63,13 @@ ContainerStyle setting_row_style(bool selected);
 ContainerStyle settings_tab_style(bool selected);
 // A thin divider bar; the container gives it its size.
 ContainerStyle divider_fill_style();
+
+// A config value field: red border while the value is not valid.
+ui::qt::TextInputStyle setting_field_style(bool valid, const ui::Theme& theme, ui::qt::TextInputStatus status);
+// Check boxes: the toolkit's colours faded with the draw, corners 2, border width 1.
+ui::CheckboxStyle check_box_style(const ui::Theme& theme, ui::CheckboxStatus status, bool checked);
+// Thin scroll bars: ink at a fixed 0.16 at rest and 0.32 while hovered or dragged.
+ui::ScrollbarStyle thin_scrollbar_style();
 
 // ---- Button callbacks
 ui::ButtonStyleFn bare_button_fn();

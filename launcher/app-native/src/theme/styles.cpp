@@ -7,6 +7,7 @@
 
 #include "i18n/translation.h"
 #include "tarvik/ui/widgets/text.h"
+#include "theme/style_parts.h"
 
 namespace tarvik::app {
 
@@ -15,10 +16,15 @@ using ui::Border;
 using ui::Color;
 using ui::Radius;
 using ui::Shadow;
+using style_parts::box;
+using style_parts::primary_text;
 
 namespace {
+float op() { return style_parts::draw_opacity(); }
+Color overlay(float alpha) { return style_parts::overlay_faded(alpha); }
+}  // namespace
 
-float op() { return ui::DrawContext::current().opacity; }
+namespace {
 
 Color lerp(const Color& a, const Color& b, float t) { return a.mix(b, t); }
 
@@ -26,16 +32,7 @@ Color add_rgb(const Color& c, float d) {
   return {std::min(c.r + d, 1.f), std::min(c.g + d, 1.f), std::min(c.b + d, 1.f), c.a};
 }
 
-Color primary_text() { return resolve_pair(kPrimaryTextColor); }
-Color overlay(float alpha) { return overlay_color(alpha * op()); }
 Color surface() { return theme_color(kSurfaceColor); }
-
-ContainerStyle box(std::optional<Background> bg, Color border, float width, float radius) {
-  ContainerStyle s;
-  s.background = std::move(bg);
-  s.border = Border{border, width, Radius::all(radius)};
-  return s;
-}
 
 }  // namespace
 
@@ -80,47 +77,47 @@ float corners_x(float n) { return n * appearance_corners(); }
 
 // ---- Containers
 
-ContainerStyle card_style_raised() { return box(Background{theme_color(kCardColor)}, divider_color(), 1, corners_x(16)); }
-ContainerStyle card_style_inset() { return box(Background{theme_color(kInsetColor)}, divider_color(), 1, corners_x(10)); }
+ContainerStyle card_style_raised() { return box(Background{theme_color(kCardColor)}, corners_x(16), divider_color(), 1); }
+ContainerStyle card_style_inset() { return box(Background{theme_color(kInsetColor)}, corners_x(10), divider_color(), 1); }
 
 ContainerStyle glass_card_style() {
   const float b = light_palette_in_use() ? 0.62f : 0.5f;
   const Color bg = glass_panel_color().with_alpha(std::clamp(b + appearance().glass, 0.4f, 0.95f));
-  return box(Background{bg}, overlay(0.12f), 1, corners_x(16) + 2);
+  return box(Background{bg}, corners_x(16) + 2, overlay(0.12f), 1);
 }
 
-ContainerStyle glass_panel_style() { return box(Background{glass_panel_color()}, overlay(0.08f), 1, corners_x(16) + 2); }
+ContainerStyle glass_panel_style() { return box(Background{glass_panel_color()}, corners_x(16) + 2, overlay(0.08f), 1); }
 
 ContainerStyle image_badge_style(bool on) {
   const Color bg = on ? accent_color().scale_alpha(0.85f) : theme_color(kPageColor).scale_alpha(0.72f);
-  return box(Background{bg}, Color::transparent(), 0, corners_x(7));
+  return box(Background{bg}, corners_x(7));
 }
 
-ContainerStyle outline_frame_style(float factor) { return box(std::nullopt, border_color(), 1, 9 * factor); }
+ContainerStyle outline_frame_style(float factor) { return box(std::nullopt, 9 * factor, border_color(), 1); }
 ContainerStyle accent_fill_style() {
-  return box(Background{accent_color()}, Color::white().with_alpha(0.16f * op()), 1, corners_x(10));
+  return box(Background{accent_color()}, corners_x(10), Color::white().with_alpha(0.16f * op()), 1);
 }
-ContainerStyle accent_knob_style() { return box(Background{text_color_on(accent_color())}, Color::transparent(), 0, 5); }
-ContainerStyle accent_block_style() { return box(Background{accent_color()}, Color::transparent(), 0, 8); }
-ContainerStyle page_card_style() { return box(Background{theme_color(kPageColor)}, border_color(), 1, corners_x(16)); }
-ContainerStyle accent_bar_style() { return box(Background{accent_color()}, Color::transparent(), 0, corners_x(4)); }
+ContainerStyle accent_knob_style() { return box(Background{text_color_on(accent_color())}, 5); }
+ContainerStyle accent_block_style() { return box(Background{accent_color()}, 8); }
+ContainerStyle page_card_style() { return box(Background{theme_color(kPageColor)}, corners_x(16), border_color(), 1); }
+ContainerStyle accent_bar_style() { return box(Background{accent_color()}, corners_x(4)); }
 
 ContainerStyle highlighted_card_style() {
-  ContainerStyle s = box(Background{theme_color(kCardColor)}, accent_strong_color(), 1, corners_x(16));
+  ContainerStyle s = box(Background{theme_color(kCardColor)}, corners_x(16), accent_strong_color(), 1);
   s.shadow = Shadow{Color::black().with_alpha(0.35f * op()), {0, 10}, 28};
   return s;
 }
 
 ContainerStyle chip_style(bool selected) {
-  if (selected) return box(Background{overlay(0.08f)}, overlay(0.14f), 1, corners_x(7));
-  return box(std::nullopt, overlay(0.f), 1, corners_x(7));
+  if (selected) return box(Background{overlay(0.08f)}, corners_x(7), overlay(0.14f), 1);
+  return box(std::nullopt, corners_x(7), overlay(0.f), 1);
 }
 
 ContainerStyle swatch_style(std::uint32_t color, float factor) {
-  return box(Background{Color::hex(color)}, Color::transparent(), 0, 5 * factor);
+  return box(Background{Color::hex(color)}, 5 * factor);
 }
 ContainerStyle swatch_backdrop_style(std::uint32_t color) {
-  return box(Background{Color::hex(color)}, Color::transparent(), 0, 0);
+  return box(Background{Color::hex(color)}, 0);
 }
 
 ui::MenuStyle dropdown_menu_style() {
@@ -247,6 +244,43 @@ ButtonStyle accent_hover_button_style(ButtonStatus status) {
 }
 
 // ---- Fields and the switch
+
+namespace {
+
+Background faded(Background bg, float f) {
+  if (auto* c = std::get_if<Color>(&bg)) return Background{c->scale_alpha(f)};
+  auto g = std::get<ui::LinearGradient>(bg);
+  for (auto& stop : g.stops) stop.color = stop.color.scale_alpha(f);
+  return Background{std::move(g)};
+}
+
+ui::qt::TextInputStyle faded_field(const ui::Theme& theme, ui::qt::TextInputStatus status) {
+  ui::qt::TextInputStyle s = ui::qt::default_text_input_style(theme, status);
+  const float f = op();
+  s.background = faded(s.background, f);
+  s.border.color = s.border.color.scale_alpha(f);
+  s.icon = s.icon.scale_alpha(f);
+  s.placeholder = s.placeholder.scale_alpha(f);
+  s.value = s.value.scale_alpha(f);
+  s.selection = s.selection.scale_alpha(f);
+  s.border.radius = Radius::all(corners_x(10));
+  return s;
+}
+
+}  // namespace
+
+ui::qt::TextInputStyle field_style_a(const ui::Theme& theme, ui::qt::TextInputStatus status) {
+  ui::qt::TextInputStyle s = faded_field(theme, status);
+  if (status == ui::qt::TextInputStatus::Focused || status == ui::qt::TextInputStatus::FocusedHovered) {
+    s.border.color = accent_strong_color();
+    s.border.width = 2;
+  }
+  return s;
+}
+
+ui::qt::TextInputStyle field_style_b(const ui::Theme& theme, ui::qt::TextInputStatus status) {
+  return faded_field(theme, status);
+}
 
 ui::PickListStyle field_style_c(const ui::Theme& theme, ui::PickListStatus status) {
   ui::PickListStyle s = ui::default_pick_list_style(theme, status);

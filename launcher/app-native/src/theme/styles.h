@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "tarvik/ui/qt/text_input.h"
 #include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/overlays.h"
@@ -86,6 +87,11 @@ ButtonStyle tile_button_style(bool selected, ButtonStatus status);
 ButtonStyle accent_hover_button_style(ButtonStatus status);
 
 // ---- Fields and the switch
+// Single-line text inputs: faded with the draw, a 2-point strong accent border when focused.
+ui::qt::TextInputStyle field_style_a(const ui::Theme& theme, ui::qt::TextInputStatus status);
+// Multi-line editors: faded with the draw.
+ui::qt::TextInputStyle field_style_b(const ui::Theme& theme, ui::qt::TextInputStatus status);
+// Drop-down lists: the toolkit's colours as they are, only the corners follow the look.
 ui::PickListStyle field_style_c(const ui::Theme& theme, ui::PickListStatus status);
 ui::Color switch_track_color(bool hovered, float progress);
 ui::TogglerStyle toggle_switch_style(ui::TogglerStatus status, bool toggled);
