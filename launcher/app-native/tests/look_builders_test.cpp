@@ -118,6 +118,36 @@ TEST_F(LookBuilders, LinkGroupsShowUpperCaseCaptionsAndShareTheRowEqually) {
   }
 }
 
+TEST_F(LookBuilders, NewsWidthLimitLeavesTheRestOnTheRight) {
+  for (const auto& [window, want] : {std::pair{600.f, 600.f}, std::pair{1400.f, 980.f}}) {
+    h.resize({window, 400});
+    h.view(max_width_news(ScrollArea{ui::Scrollable(ui::Element(ui::Space(ui::Length::fill(), ui::px(900))))}, 980));
+    const ui::Rectangle content = ui::Layout(h.layout()).child(0).bounds();
+    EXPECT_FLOAT_EQ(content.x, 0.f) << window;
+    EXPECT_FLOAT_EQ(content.width, want) << window;
+  }
+}
+
+TEST_F(LookBuilders, ThemeEditorChipsAndSwatches) {
+  h.view(ui::row(theme_label_from_key("@nav:Home", true), theme_label_from_key("Library", false),
+                 theme_picker_swatch(accent_palette("blue"), 0.25f, true)));
+  std::vector<std::string> shown;
+  std::vector<Color> colours;
+  for (const auto& t : texts()) {
+    shown.push_back(t.paragraph->spec().content);
+    colours.push_back(t.color);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Home", "Library"}));
+  EXPECT_EQ(colours[0], rgb(0xececf1));
+  EXPECT_EQ(colours[1], muted_text_color());
+  // The swatch shows the palette's own light colours whatever the window's palette.
+  const auto q = quads();
+  ASSERT_GE(q.size(), 3u);
+  EXPECT_EQ(q[q.size() - 2].background, ui::Background{rgb(0xf7f8f5)});
+  EXPECT_EQ(q.back().background, ui::Background{rgb(0x2f6fc9)});
+  EXPECT_EQ(q.back().quad.border.radius, ui::Radius::all(1.25f));
+}
+
 // A box filled with the page colour, resolved when it draws.
 ui::Element page_box(float w) {
   return ui::container(ui::Space(ui::px(w), ui::px(20))).style(container_style_fn(page_card_style));
