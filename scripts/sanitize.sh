@@ -2,7 +2,8 @@
 # Builds Tarvik with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs
 # the whole suite; then builds the concurrent parts with ThreadSanitizer into build-tsan/ and
 # runs their tests several times each. Any report fails the script. The only suppressions are
-# the leaks at exit of Qt, fontconfig and the Java VM (scripts/lsan-suppressions.txt).
+# the leaks at exit of Qt, fontconfig and the Java VM (scripts/lsan-suppressions.txt) and races
+# inside the C library behind its own uninstrumented locks (scripts/tsan-suppressions.txt).
 #   TARVIK_JOBS      parallel compile jobs (default: all processors)
 #   TARVIK_TSAN_REPEAT  how often each concurrency test runs under ThreadSanitizer (default 5)
 #   scripts/sanitize.sh asan|tsan   runs only one of the two parts
@@ -25,7 +26,10 @@ configure() {  # folder, sanitizer flags
 
 run_asan() {
   local build="${TARVIK_ASAN_BUILD_DIR:-$root/build-asan}"
-  configure "$build" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # Without -fsanitize=null: with it, g++ cannot fold a comparison of a function's address
+  # with null in constant expressions (dispatch tables checked at compile time). AddressSanitizer
+  # still reports every dereference of a null pointer.
+  configure "$build" "-fsanitize=address,undefined -fno-sanitize=null -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake --build "$build" --parallel "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=0"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
@@ -50,7 +54,7 @@ run_tsan() {
   local targets=()
   for entry in "${TSAN_TESTS[@]}"; do targets+=("$(basename "${entry%%:*}")"); done
   cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=$root/scripts/tsan-suppressions.txt"
   echo "sanitize: concurrency tests under ThreadSanitizer, $repeat times each"
   local pids=() names=() failed=0
   for entry in "${TSAN_TESTS[@]}"; do
