@@ -1,6 +1,7 @@
 // Launch phase "performance mods" when nothing is to be installed: a profile of 200 mod jars of
 // about 1,000 entries each (20 of them with nested jars), among them the player's own copy of
-// every catalogue mod, so the phase only reads its state, scans the folder and saves.
+// every catalogue mod, so the phase only reads its state and scans the folder. The jars were
+// read by an earlier launch of the same process, as on every launch after the first.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -70,12 +71,15 @@ void BM_PerformanceModsNothingToInstall200Jars(benchmark::State& state) {
 }
 BENCHMARK(BM_PerformanceModsNothingToInstall200Jars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The folder scan alone, which the phase runs once when nothing changes.
-void BM_ScanModsFolder200Jars(benchmark::State& state) {
+// The first scan of the folder in a process: every jar read.
+void BM_FirstScanModsFolder200Jars(benchmark::State& state) {
   static Profile p;
-  for (auto _ : state) benchmark::DoNotOptimize(performance::scan_mods_folder(p.folder / "mods"));
+  for (auto _ : state) {
+    performance::forget_scanned_jars();
+    benchmark::DoNotOptimize(performance::scan_mods_folder(p.folder / "mods"));
+  }
 }
-BENCHMARK(BM_ScanModsFolder200Jars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScanModsFolder200Jars)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -107,6 +107,10 @@ TEST(ModsInventory, ScanReadsEnabledAndDisabledJarsOnly) {
   EXPECT_EQ(collect_mod_ids(*records, true), (ModIdSet{"a", "fabric-language-kotlin"}));
   EXPECT_FALSE(required_mod_missing(*records, "fabric-language-kotlin"));
 
+  // A jar replaced since the last scan is read again.
+  testing::write_file(dir / "a.jar", mod_jar({{"id", "a2"}}));
+  EXPECT_EQ(collect_mod_ids(scan_mods_folder(dir.path()).value(), false), (ModIdSet{"a2", "b"}));
+
   fs::create_directory(dir / "x.jar");
   auto refused = scan_mods_folder(dir.path());
   ASSERT_FALSE(refused.ok());

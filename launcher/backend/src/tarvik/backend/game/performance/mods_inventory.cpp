@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
 
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/backend/version_predicates.h"
+#include "tarvik/locked.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
 
@@ -23,19 +25,59 @@ bool is_invalid_mod_file_name(std::string_view name) {
 
 namespace {
 
+// What identifies a jar's content without reading it: a write, a rename over it or a
+// replacement changes the inode, a time stamp or the size.
+struct JarIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+
+  static JarIdentity of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+  bool operator==(const JarIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+struct CachedJar {
+  JarIdentity identity;
+  std::optional<std::vector<ModJarRecord>> records;  // nothing: unreadable
+};
+
+// Jars read before, by path, so a launch whose mods did not change reads none of them again.
+Locked<std::unordered_map<std::string, CachedJar>>& jar_cache() {
+  static Locked<std::unordered_map<std::string, CachedJar>> cache;
+  return cache;
+}
+constexpr std::size_t kMaxCachedJars = 20'000;
+
 struct JarToRead {
   std::string name;
   fs::path path;
   bool enabled = false;
+  JarIdentity identity;
+  bool cached = false;
   bool open_failed = false;
   std::optional<std::vector<ModJarRecord>> records;  // nothing: unreadable, left out
 };
 
 // Reads the opened jars on a few threads; each slot keeps its place in the listing.
 void read_jars(std::vector<JarToRead>& jars) {
+  {
+    auto cache = jar_cache().lock();
+    if (!cache.poisoned())
+      for (auto& jar : jars)
+        if (auto it = cache->find(jar.path.native()); it != cache->end() && it->second.identity == jar.identity) {
+          jar.records = it->second.records;
+          jar.cached = true;
+        }
+  }
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < jars.size(); i = next++) {
+      if (jars[i].cached) continue;
       auto fd = open_no_follow(jars[i].path, O_RDONLY | O_CLOEXEC);
       if (!fd) {
         jars[i].open_failed = true;
@@ -52,9 +94,17 @@ void read_jars(std::vector<JarToRead>& jars) {
   for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
+
+  auto cache = jar_cache().lock();
+  if (cache.poisoned()) return;
+  if (cache->size() > kMaxCachedJars) cache->clear();
+  for (const auto& jar : jars)
+    if (!jar.cached && !jar.open_failed) (*cache)[jar.path.native()] = CachedJar{jar.identity, jar.records};
 }
 
 }  // namespace
+
+void forget_scanned_jars() { jar_cache().lock()->clear(); }
 
 Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
   if (!check_storage_target(folder, TargetKind::Folder)) return fail(prep_unreadable());
@@ -73,7 +123,7 @@ Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return fail(prep_unreadable());
     if (static_cast<std::uint64_t>(st.st_size) > kMaxScannedJarBytes) continue;
-    jars.push_back(JarToRead{std::move(name), std::move(path), !disabled, false, std::nullopt});
+    jars.push_back(JarToRead{std::move(name), std::move(path), !disabled, JarIdentity::of(st), false, false, std::nullopt});
   }
   if (ec) return fail(prep_unreadable());
   read_jars(jars);

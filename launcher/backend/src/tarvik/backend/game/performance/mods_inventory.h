@@ -26,8 +26,11 @@ bool is_invalid_mod_file_name(std::string_view name);
 
 // Every readable mod jar of the folder (one level), in listing order. Unreadable jars are left
 // out; links, folders named like jars and listing failures fail the whole scan (500). The jars
-// are read on up to eight threads.
+// are read on up to eight threads; a jar whose inode, size and time stamps are those of an
+// earlier scan in this process is not read again.
 Result<std::vector<ModJarRecord>> scan_mods_folder(const std::filesystem::path& folder);
+// Drops what earlier scans remembered (for measuring a first scan).
+void forget_scanned_jars();
 
 // The "id" and "provides" texts of the records (only enabled ones when asked).
 ModIdSet collect_mod_ids(const std::vector<ModJarRecord>& records, bool enabled_only);
