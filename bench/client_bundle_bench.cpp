@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <iostream>
-
 #include <random>
 
 #include "../launcher/backend/tests/prepare/prepare_fixture.h"

@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "../launcher/backend/tests/prepare/prepare_fixture.h"
-#include "tarvik/backend/game/performance/performance_mods.h"
 #include "tarvik/backend/game/performance/mods_inventory.h"
+#include "tarvik/backend/game/performance/performance_mods.h"
 #include "tarvik/backend/game/performance/performance_rules.h"
 
 namespace {
@@ -25,9 +25,10 @@ std::string jar_bytes(const std::string& id, bool nested) {
   if (nested) {
     meta["jars"] = Json::array({{{"file", "META-INF/jars/inner-a.jar"}}, {{"file", "META-INF/jars/inner-b.jar"}}});
     for (const char* inner : {"a", "b"})
-      entries.emplace_back(std::string("META-INF/jars/inner-") + inner + ".jar",
-                           prepare_testing::make_zip({{"fabric.mod.json",
-                                                       to_compact(Json{{"id", id + "-inner-" + inner}, {"version", "0.1"}})}}));
+      entries.emplace_back(
+          std::string("META-INF/jars/inner-") + inner + ".jar",
+          prepare_testing::make_zip(
+              {{"fabric.mod.json", to_compact(Json{{"id", id + "-inner-" + inner}, {"version", "0.1"}})}}));
   }
   entries.insert(entries.begin(), {"fabric.mod.json", to_compact(meta)});
   for (int i = static_cast<int>(entries.size()); i < kEntries; ++i)
@@ -64,8 +65,7 @@ void BM_PerformanceModsNothingToInstall200Jars(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!performance::prepare_performance_mods(*p.ctx, p.folder, "1.21.4", p.env))
-      state.SkipWithError("phase failed");
+    if (!performance::prepare_performance_mods(*p.ctx, p.folder, "1.21.4", p.env)) state.SkipWithError("phase failed");
   }
   if (p.g.server.total_count() != 0) state.SkipWithError("the phase asked Modrinth");
 }

@@ -39,7 +39,8 @@ class BundleFixture : public testing::BackendFixture {
     Json versions = Json::object();
     for (const auto& [v, j] : jars_)
       if (v != "assets") versions[v] = entry(j.jar, v != "1.8.9");
-    manifest_ = Json{{"format", 2}, {"client", "1.0.0"}, {"assets", entry(jars_["assets"].jar)}, {"versions", versions}};
+    manifest_ =
+        Json{{"format", 2}, {"client", "1.0.0"}, {"assets", entry(jars_["assets"].jar)}, {"versions", versions}};
     testing::write_file(manifest_path(), to_compact(manifest_));
     ::setenv("TARVIK_CLIENT_BASE", server_.direct_url("/").c_str(), 1);
     ::setenv("TARVIK_CLIENT_MANIFEST", manifest_path().c_str(), 1);
@@ -59,10 +60,10 @@ class BundleFixture : public testing::BackendFixture {
 
   // A real jar; `padding` makes each jar's bytes (and size) differ.
   void add_jar(const std::string& version, const std::string& id, int padding) {
-    std::string bytes = content_testing::make_zip(
-        {{"fabric.mod.json", to_compact(Json{{"id", id}, {"version", "1.0.0"}})},
-         {"pad.txt", std::string(1000 + 37 * padding, 'p')}},
-        true);
+    std::string bytes =
+        content_testing::make_zip({{"fabric.mod.json", to_compact(Json{{"id", id}, {"version", "1.0.0"}})},
+                                   {"pad.txt", std::string(1000 + 37 * padding, 'p')}},
+                                  true);
     std::string sha = sha256_hex(bytes);
     std::string name = version == "assets" ? "tarvik-assets-1.0.0+0123456789ab-" + sha.substr(0, 12) + ".jar"
                                            : "tarvik-1.0.0+" + version + "-" + sha.substr(0, 12) + ".jar";

@@ -180,7 +180,8 @@ TEST_F(BundleFixture, PruningKeepsWhatTheManifestNames) {
   std::string upper = jar("1.21.10").sha256 + ".jar";
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   upper.replace(64, 4, ".jar");
-  for (std::string name : {keep, std::string(64, 'c') + ".jar", std::string(".tmpabc123"), std::string("notes.txt"), upper})
+  for (std::string name :
+       {keep, std::string(64, 'c') + ".jar", std::string(".tmpabc123"), std::string("notes.txt"), upper})
     testing::write_file(store() / name, "x");
   remove_unused_bundles(store(), source.manifest);
   std::vector<std::string> expected{std::string(64, 'b') + ".jar", keep, "notes.txt"};
@@ -298,13 +299,13 @@ class PlacementTest : public BundleFixture {
 TEST_F(PlacementTest, PlacesOneEnabledCopyOfEachJar) {
   const auto& v = jar("1.21.1");
   put(v.filename + ".disabled", jars_["1.21.1"].bytes);        // the player turned it off
-  put("tarvik-older.jar", jar_with_id("tarvik"));               // an older build under another name
-  put("vellum-client-0.9.jar", jar_with_id("vellum-client"));   // a jar of the former bundle
+  put("tarvik-older.jar", jar_with_id("tarvik"));              // an older build under another name
+  put("vellum-client-0.9.jar", jar_with_id("vellum-client"));  // a jar of the former bundle
   put("tarvik-assets-old.jar.disabled", jar_with_id("tarvik-assets"));
   put("player.jar", jar_with_id("player"));
   ASSERT_TRUE(prepare("1.21.1").ok());
-  std::vector<std::string> expected{jar("assets").filename, "player.jar", "tarvik-assets-old.jar.disabled",
-                                    v.filename, "tarvik-older.jar.disabled"};
+  std::vector<std::string> expected{jar("assets").filename, "player.jar", "tarvik-assets-old.jar.disabled", v.filename,
+                                    "tarvik-older.jar.disabled"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(mods()), expected);
   EXPECT_EQ(testing::read_file(mods() / v.filename), jars_["1.21.1"].bytes);

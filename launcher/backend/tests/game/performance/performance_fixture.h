@@ -47,14 +47,19 @@ class PerformanceFixture : public ::testing::Test {
                {"url", std::string("https://cdn.modrinth.test") + path},
                {"size", jar.size()},
                {"hashes", {{"sha512", sha512_hex(jar)}, {"sha1", sha1_hex(jar)}}}};
-    return Json{{"game_versions", {game}},   {"loaders", {"fabric"}}, {"version_type", type},
+    return Json{{"game_versions", {game}},
+                {"loaders", {"fabric"}},
+                {"version_type", type},
                 {"version_number", meta.value("version", std::string("1.0.0"))},
-                {"dependencies", std::move(dependencies)}, {"files", Json::array({entry})}};
+                {"dependencies", std::move(dependencies)},
+                {"files", Json::array({entry})}};
   }
   Json simple_version(const std::string& slug, const std::string& id, const std::string& game = "1.21.4") {
     return version(slug, Json{{"id", id}, {"version", "1.0.0"}}, game);
   }
-  void publish(const std::string& slug, const Json& versions) { g_.server.serve(project_path(slug), to_compact(versions)); }
+  void publish(const std::string& slug, const Json& versions) {
+    g_.server.serve(project_path(slug), to_compact(versions));
+  }
 
   Status run(const std::string& game = "1.21.4") {
     return performance::prepare_performance_mods(*ctx_, profile(), game, env_);

@@ -1,7 +1,6 @@
 // The performance mods phase and the Modrinth installer against a loopback Modrinth fixture.
-#include <sys/file.h>
-
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "performance_fixture.h"
@@ -47,17 +46,17 @@ TEST_F(PerformanceModsTest, FreshProfileGetsTheCatalogueAndADocument) {
   for (const auto& [slug, file] : s["installed"].items()) installed.push_back(slug);
   // Not sodium (the player's), not what needs it, not lithium (the player's), not ixeris on 1.x,
   // not the Windows-only mod, not phosphor (no build above 1.19.4).
-  EXPECT_EQ(installed, (std::vector<std::string>{"badoptimizations", "entityculling", "fabric-language-kotlin",
-                                                 "fast-ip-ping", "ferrite-core", "fzzy-config", "gnetum",
-                                                 "immediatelyfast", "krypton", "modernfix", "particle-core",
-                                                 "scalablelux", "wavey-capes"}));
+  EXPECT_EQ(installed,
+            (std::vector<std::string>{"badoptimizations", "entityculling", "fabric-language-kotlin", "fast-ip-ping",
+                                      "ferrite-core", "fzzy-config", "gnetum", "immediatelyfast", "krypton",
+                                      "modernfix", "particle-core", "scalablelux", "wavey-capes"}));
   EXPECT_TRUE(fs::exists(mods() / "sodium.jar.disabled"));
   EXPECT_TRUE(fs::exists(mods() / "mine.jar"));
   EXPECT_TRUE(fs::exists(profile() / "config" / "gnetum.json"));
   EXPECT_EQ(errors_, "");
   for (const auto& name : mod_files()) EXPECT_FALSE(name.starts_with(".tmp")) << name;
 
-  // Turning the managed copies off removes nothing of the player's; a second run changes nothing.
+  // A second run finds nothing to do and leaves the document as it was.
   std::string before = testing::read_file(state_path());
   ASSERT_TRUE(run().ok());
   EXPECT_EQ(testing::read_file(state_path()), before);
@@ -135,9 +134,8 @@ TEST_F(PerformanceModsTest, GameVersionChangeReinstallsInTheSameRun) {
 
 TEST_F(PerformanceModsTest, FailedInstallIsStampedAndRetriedAfterTenMinutes) {
   publish_simple("sodium", "sodium");
-  g_.server.on(project_path("lithium"), [](const testing::FixtureRequest&) {
-    return testing::FixtureResponse::with_status(500);
-  });
+  g_.server.on(project_path("lithium"),
+               [](const testing::FixtureRequest&) { return testing::FixtureResponse::with_status(500); });
   ASSERT_TRUE(run().ok());
   Json s = state();
   EXPECT_TRUE(s["installed"].contains("sodium"));
@@ -223,8 +221,9 @@ class ModInstallTest : public PerformanceFixture {
 };
 
 TEST_F(ModInstallTest, BetaOnlyProjectHasNoRelease) {
-  publish("lithium", Json::array({version("lithium", {{"id", "lithium"}, {"version", "1.0.0"}}, "1.21.4",
-                                          Json::array(), "beta")}));
+  publish(
+      "lithium",
+      Json::array({version("lithium", {{"id", "lithium"}, {"version", "1.0.0"}}, "1.21.4", Json::array(), "beta")}));
   auto r = install("lithium", "lithium");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->kind, InstallOutcome::Kind::NoRelease);
@@ -254,11 +253,12 @@ TEST_F(ModInstallTest, JarOfAnotherModIsRefusedAndLeavesNoFile) {
 
 TEST_F(ModInstallTest, InstalledDependentsAndGameVersionNarrowTheChoice) {
   put_mod("dep.jar", "dep", {{"depends", {{"lithium", "<2.0.0"}}}});
-  publish("lithium",
-          Json::array({version("lithium", {{"id", "lithium"}, {"version", "2.1.0"}}),
-                       version("lithium", {{"id", "lithium"}, {"version", "1.9.0"}, {"depends", {{"minecraft", "1.20"}}}}),
-                       version("lithium", {{"id", "lithium"}, {"version", "1.8.0-beta.2"}}),
-                       version("lithium", {{"id", "lithium"}, {"version", "1.7.0"}})}));
+  publish(
+      "lithium",
+      Json::array({version("lithium", {{"id", "lithium"}, {"version", "2.1.0"}}),
+                   version("lithium", {{"id", "lithium"}, {"version", "1.9.0"}, {"depends", {{"minecraft", "1.20"}}}}),
+                   version("lithium", {{"id", "lithium"}, {"version", "1.8.0-beta.2"}}),
+                   version("lithium", {{"id", "lithium"}, {"version", "1.7.0"}})}));
   auto r = install("lithium", "lithium");
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->file_name, "lithium-1.7.0-1.21.4.jar");
@@ -269,7 +269,8 @@ TEST_F(ModInstallTest, AtMostTwelveCandidatesAreTried) {
   Json unknown = Json::array({{{"dependency_type", "required"}, {"project_id", "ZZZZZZZZ"}}});
   Json list = Json::array();
   for (int i = 0; i < 12; ++i)
-    list.push_back(version("lithium", {{"id", "lithium"}, {"version", "1." + std::to_string(20 - i)}}, "1.21.4", unknown));
+    list.push_back(
+        version("lithium", {{"id", "lithium"}, {"version", "1." + std::to_string(20 - i)}}, "1.21.4", unknown));
   list.push_back(version("lithium", {{"id", "lithium"}, {"version", "1.0"}}));
   publish("lithium", list);
   auto r = install("lithium", "lithium");

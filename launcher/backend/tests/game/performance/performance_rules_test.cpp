@@ -1,12 +1,13 @@
 // Catalogue rules, mods folder inventory and the properties switches: pure logic and small
 // folders, no network.
+#include "tarvik/backend/game/performance/performance_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "../../content/content_fixture.h"
 #include "tarvik/backend/game/performance/experimental_mods.h"
 #include "tarvik/backend/game/performance/mods_inventory.h"
 #include "tarvik/backend/game/performance/performance_mods.h"
-#include "tarvik/backend/game/performance/performance_rules.h"
 #include "tarvik/testing/temp_dir.h"
 
 namespace tarvik::performance {
@@ -22,12 +23,17 @@ TEST(PerformanceRules, MachineRulesFollowProcessorCountAndVersionLine) {
     bool fits;
   };
   const Case cases[] = {
-      {"gnetum", "1.21.4", 4, false},          {"gnetum", "1.21.4", 5, true},
-      {"scalablelux", "1.21.4", 4, false},     {"particle-core", "1.21.4", 4, false},
-      {"particle-core", "1.21.4", 5, true},    {"gnetum", "26.1", 4, true},
-      {"scalablelux", "26.1", 1, true},        {"particle-core", "26.1", 4, true},
+      {"gnetum", "1.21.4", 4, false},
+      {"gnetum", "1.21.4", 5, true},
+      {"scalablelux", "1.21.4", 4, false},
+      {"particle-core", "1.21.4", 4, false},
+      {"particle-core", "1.21.4", 5, true},
+      {"gnetum", "26.1", 4, true},
+      {"scalablelux", "26.1", 1, true},
+      {"particle-core", "26.1", 4, true},
       {"fabric-language-kotlin", "1.21.4", 4, false},  // through fzzy-config to particle-core
-      {"fzzy-config", "26.1", 4, true},        {"sodium", "1.21.4", 1, true},
+      {"fzzy-config", "26.1", 4, true},
+      {"sodium", "1.21.4", 1, true},
   };
   for (const auto& c : cases) {
     ProcessorCount cpus = [&] { return c.cpus; };
@@ -64,8 +70,8 @@ TEST(PerformanceRules, ShouldInstallDecidesInOrder) {
     return PerformanceModEntry{};
   };
   const std::int64_t now = 10'000;
-  Json state{{"installed", Json::object()}, {"failedChecks", {{"lithium", now - 599}, {"krypton", now - 600},
-                                                             {"modernfix", now + 50}}}};
+  Json state{{"installed", Json::object()},
+             {"failedChecks", {{"lithium", now - 599}, {"krypton", now - 600}, {"modernfix", now + 50}}}};
   std::vector<ModJarRecord> none;
   EXPECT_FALSE(should_install_mod(state, none, catalogue, row("lithium"), "1.21.4", now, four));
   EXPECT_TRUE(should_install_mod(state, none, catalogue, row("krypton"), "1.21.4", now, four));

@@ -103,7 +103,8 @@ Result<ClientBundleManifest> parse_client_bundle_manifest(std::string_view text)
   if (versions == doc->end() || !versions->is_object()) return fail(bundle_damaged());
   for (const auto& [key, member] : versions->items()) {  // Json keeps keys in byte order
     if (!bundle_version_position(key)) return fail(bundle_damaged());
-    bool needs_assets = member.is_object() && member.value("assets", Json()).is_boolean() && member["assets"].get<bool>();
+    bool needs_assets =
+        member.is_object() && member.value("assets", Json()).is_boolean() && member["assets"].get<bool>();
     if (needs_assets && !m.assets) return fail(bundle_damaged());
     auto jar = parse_bundle_asset_entry(member);
     if (!jar) return fail(bundle_damaged());
@@ -123,8 +124,8 @@ Result<ClientBundleSource> load_client_bundle_manifest() {
   if (!ends_with(base_text, "/")) base_text += "/";
   auto base = parse_url(base_text);
   bool loopback = base && is_loopback_http_address(*base);
-  if (!base || !(base->scheme == "https" || loopback) || base->host.empty() || base->has_credentials() ||
-      base->query || base->fragment)
+  if (!base || !(base->scheme == "https" || loopback) || base->host.empty() || base->has_credentials() || base->query ||
+      base->fragment)
     return fail(500, kBadClientBase);
 
   ClientBundleSource source;

@@ -15,7 +15,8 @@
 
 namespace tarvik::bundle {
 
-inline constexpr const char* kBundleFileDamaged = "A Tarvik file on this PC is damaged. Start Minecraft again to download it.";
+inline constexpr const char* kBundleFileDamaged =
+    "A Tarvik file on this PC is damaged. Start Minecraft again to download it.";
 
 // The mods folder's copy under the manifest name when it is a regular file of the right size.
 std::optional<std::filesystem::path> mods_folder_copy(const std::filesystem::path& mods, const ClientBundleJar& jar);

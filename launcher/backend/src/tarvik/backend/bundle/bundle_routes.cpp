@@ -142,7 +142,8 @@ Result<Json> serve_client_download(BackendState& state, const std::vector<std::s
     auto items = bundle_items(source->manifest, *v);
     if (!items) return items.failure();
     for (const auto& item : *items) {
-      bool listed = std::any_of(work.begin(), work.end(), [&](const Work& w) { return w.jar.sha256 == item.jar.sha256; });
+      bool listed =
+          std::any_of(work.begin(), work.end(), [&](const Work& w) { return w.jar.sha256 == item.jar.sha256; });
       if (!listed) work.push_back({item.jar, name});
     }
   }
@@ -155,11 +156,13 @@ Result<Json> serve_client_download(BackendState& state, const std::vector<std::s
   for (const auto& w : work) {
     report.version = w.version;
     report_client_download_progress(report, 0);
-    BundleProgress progress{[&](std::uint64_t done, std::uint64_t) { return report_client_download_progress(report, done); },
-                            0, w.jar.bytes};
+    BundleProgress progress{
+        [&](std::uint64_t done, std::uint64_t) { return report_client_download_progress(report, done); }, 0,
+        w.jar.bytes};
     auto placed = ensure_client_bundle(state.home, *source, w.jar, progress, clock);
     if (!placed) {
-      publish_clients_event(state, Json{{"state", "error"}, {"version", w.version}, {"message", placed.error().message}});
+      publish_clients_event(state,
+                            Json{{"state", "error"}, {"version", w.version}, {"message", placed.error().message}});
       return placed.failure();
     }
     report.base += w.jar.bytes;

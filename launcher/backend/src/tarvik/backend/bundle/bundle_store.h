@@ -16,7 +16,8 @@ namespace tarvik::bundle {
 
 inline constexpr const char* kBundleDownloadFailed =
     "Tarvik could not be downloaded. Check your internet connection and try again.";
-inline constexpr const char* kBundleServerDown = "The Tarvik download server is not answering. Try again in a few minutes.";
+inline constexpr const char* kBundleServerDown =
+    "The Tarvik download server is not answering. Try again in a few minutes.";
 inline constexpr const char* kBundleNotOnServer =
     "This Tarvik file is not on the download server yet. Update the launcher or try again later.";
 inline constexpr const char* kBundleChecksum =

@@ -88,8 +88,8 @@ void read_jars(std::vector<JarToRead>& jars) {
       if (read) jars[i].records = std::move(read).value();
     }
   };
-  std::size_t workers = std::min<std::size_t>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                               (jars.size() + 7) / 8});
+  std::size_t workers = std::min<std::size_t>(
+      {kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()), (jars.size() + 7) / 8});
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
   work();
@@ -123,7 +123,8 @@ Result<std::vector<ModJarRecord>> scan_mods_folder(const fs::path& folder) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return fail(prep_unreadable());
     if (static_cast<std::uint64_t>(st.st_size) > kMaxScannedJarBytes) continue;
-    jars.push_back(JarToRead{std::move(name), std::move(path), !disabled, JarIdentity::of(st), false, false, std::nullopt});
+    jars.push_back(
+        JarToRead{std::move(name), std::move(path), !disabled, JarIdentity::of(st), false, false, std::nullopt});
   }
   if (ec) return fail(prep_unreadable());
   read_jars(jars);

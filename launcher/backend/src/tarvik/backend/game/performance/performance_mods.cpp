@@ -182,7 +182,8 @@ Status run_phase(ModInstallContext& ctx, const fs::path& folder, std::string_vie
   if (enabled != state.end() && enabled->is_boolean() && !enabled->get<bool>()) return saver.save(state);
 
   if (auto previous = json_text(state, "gameVersion"); previous && *previous != version) {
-    for (const auto& [slug, file] : state["installed"].items()) TARVIK_TRY(remove_mod_file(mods, file.get<std::string>()));
+    for (const auto& [slug, file] : state["installed"].items())
+      TARVIK_TRY(remove_mod_file(mods, file.get<std::string>()));
     state["installed"] = Json::object();
   }
   state["gameVersion"] = std::string(version);
@@ -294,11 +295,33 @@ const std::string& gnetum_config_template() {
     doc["maxFps"] = 60;
     doc["screenMaxFps"] = 20;
     OrderedJson map = OrderedJson::object();
-    for (const char* element :
-         {"hand", "misc_overlays", "crosshair", "spectator_menu", "hotbar", "armor_bar", "health_bar", "food_bar",
-          "air_bar", "mount_health", "info_bar", "experience_level", "held_item_tooltip", "spectator_tooltip",
-          "mob_effects", "boss_bar", "sleep", "demo_timer", "scoreboard", "overlay_message", "title_and_subtitle",
-          "chat", "player_list", "subtitles", "_unknown_", "_unknown_listeners_", "debug_overlay"})
+    for (const char* element : {"hand",
+                                "misc_overlays",
+                                "crosshair",
+                                "spectator_menu",
+                                "hotbar",
+                                "armor_bar",
+                                "health_bar",
+                                "food_bar",
+                                "air_bar",
+                                "mount_health",
+                                "info_bar",
+                                "experience_level",
+                                "held_item_tooltip",
+                                "spectator_tooltip",
+                                "mob_effects",
+                                "boss_bar",
+                                "sleep",
+                                "demo_timer",
+                                "scoreboard",
+                                "overlay_message",
+                                "title_and_subtitle",
+                                "chat",
+                                "player_list",
+                                "subtitles",
+                                "_unknown_",
+                                "_unknown_listeners_",
+                                "debug_overlay"})
       map[element] = OrderedJson{{"enabled", setting("AUTO")}};
     doc["map"] = std::move(map);
     std::string lf = to_pretty(doc), crlf;

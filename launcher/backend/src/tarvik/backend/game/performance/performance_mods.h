@@ -19,8 +19,8 @@ namespace tarvik::performance {
 
 // What a run takes from its surroundings; empty members mean the real ones.
 struct PerformanceEnvironment {
-  std::function<unsigned()> processor_count;           // tarvik::processor_count, read at every rule
-  std::function<void(std::string_view)> write_error;   // the process's standard error stream
+  std::function<unsigned()> processor_count;          // tarvik::processor_count, read at every rule
+  std::function<void(std::string_view)> write_error;  // the process's standard error stream
 };
 
 // Downloaded jars waiting for the installer, by lower-case SHA-512 text. Dropping an entry

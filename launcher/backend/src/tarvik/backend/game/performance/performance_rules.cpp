@@ -43,7 +43,8 @@ constexpr std::array<PerformanceModEntry, 7> kLegacy{{
     {"windows-priority-boost", "windows-priority-boost"},
 }};
 
-constexpr std::array<PerformanceModEntry, 2> kCleanupOnly{{{"modmenu", "modmenu"}, {"placeholder-api", "placeholder-api"}}};
+constexpr std::array<PerformanceModEntry, 2> kCleanupOnly{
+    {{"modmenu", "modmenu"}, {"placeholder-api", "placeholder-api"}}};
 
 constexpr std::array<SlugPair, 6> kRequirements{{
     {"cull-fewer-leaves", "sodium"},
@@ -147,8 +148,7 @@ bool priority_boost_fits(std::string_view, const ProcessorCount&) { return false
 
 bool is_mod_unavailable_for_version(std::string_view slug, std::string_view v) {
   if (slug == "krypton") return v == "1.16.2" || v == "1.16.3";
-  if (slug == "phosphor")
-    return compare_game_versions(v, "1.16.2") < 0 || compare_game_versions(v, "1.19.4") > 0;
+  if (slug == "phosphor") return compare_game_versions(v, "1.16.2") < 0 || compare_game_versions(v, "1.19.4") > 0;
   if (slug == "wavey-capes") return v == "1.21.2";
   if (slug == "ferrite-core") return v == "1.17" || v == "1.17.1";
   if (slug == "fast-ip-ping") return v == "1.18" || v == "1.18.1";
@@ -176,8 +176,7 @@ bool is_needed_by_installed_mods(std::string_view slug, std::span<const Performa
   for (const auto& r : records) {
     if (!r.enabled || excluded.contains(r.file_name)) continue;
     auto depends = r.metadata.find("depends");
-    if (depends != r.metadata.end() && depends->is_object() && depends->contains(std::string(row->mod_id)))
-      return true;
+    if (depends != r.metadata.end() && depends->is_object() && depends->contains(std::string(row->mod_id))) return true;
   }
   if (row->mod_id == "fabric-language-kotlin")
     return is_needed_by_installed_mods("fzzy-config", catalogue, records, excluded);
