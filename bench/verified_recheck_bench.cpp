@@ -40,8 +40,9 @@ struct FileSet {
       throw std::runtime_error("first check failed");
     tarvik::save_verified_files_cache(*ctx);
     auto reloaded = context();
-    for (const auto& [key, e] : reloaded->verified_loaded->entries())
+    reloaded->verified_loaded->for_each([&](std::string_view key, const tarvik::VerifiedFilesSnapshot::Entry& e) {
       table.emplace(std::string(key), tarvik::VerifiedFile{e.modified, e.size, std::string(e.sha1)});
+    });
     if (table.size() != specs.size()) throw std::runtime_error("cache incomplete");
   }
 

@@ -399,6 +399,16 @@ TEST(VerifiedFiles, ParseSkipsBadLinesAndRoundTrips) {
   EXPECT_EQ(again.entries.size(), 3u);
   EXPECT_EQ(again.entries.at("/data/with space/a.jar").modified, cache.entries.at("/data/with space/a.jar").modified);
   EXPECT_EQ(verified_files_key("/a//b/./c"), verified_files_key("/a/b/c"));
+  // The loaded form agrees: a later line for a path replaces the earlier one, paths are
+  // normalised, lines that do not parse are left out.
+  auto snapshot = VerifiedFilesSnapshot::parse(text + "7 8 " + std::string(40, 'e') + " /b\n" + "1 2 " + h +
+                                               " /a//b/./c\n");
+  EXPECT_EQ(snapshot->size(), 4u);
+  EXPECT_EQ(snapshot->find("/b")->size, 7u);
+  ASSERT_NE(snapshot->find("/a/b/c"), nullptr);
+  EXPECT_EQ(snapshot->find("/data/with space/a.jar")->modified, cache.entries.at("/data/with space/a.jar").modified);
+  EXPECT_EQ(snapshot->find("/c39"), nullptr);
+  EXPECT_EQ(VerifiedFilesSnapshot::parse("")->find("/b"), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <exception>
 #include <iterator>
 #include <thread>
+#include <unordered_map>
 
 #include "tarvik/backend/game/game_paths.h"
 #include "tarvik/digest.h"
@@ -55,6 +56,42 @@ void merge_verified(PrepContext& ctx, NewVerifiedFiles& fresh) {
   ctx.verified_added.store(true, std::memory_order_release);
   fresh.clear();
 }
+
+// The parent folders of a file list, opened once before its workers start, so the look at a
+// present file resolves one name in an open folder instead of walking its whole path again.
+// A folder that does not open leaves its files to the plain look by path.
+class OpenFolders {
+ public:
+  explicit OpenFolders(const std::vector<GameFileSpec>& specs) {
+    for (const auto& spec : specs) {
+      std::string_view parent = parent_of(spec.path.native());
+      if (parent.empty() || folders_.contains(parent)) continue;
+      folders_.emplace(parent, UniqueFd(::open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+    }
+  }
+
+  // lstat of the file, through its open folder when there is one.
+  int lstat(const fs::path& path, struct stat* st) const {
+    const std::string& text = path.native();
+    std::string_view parent = parent_of(text);
+    if (!parent.empty()) {
+      auto it = folders_.find(parent);
+      if (it != folders_.end() && it->second)
+        return ::fstatat(it->second.get(), text.c_str() + parent.size() + 1, st, AT_SYMLINK_NOFOLLOW);
+    }
+    return ::lstat(text.c_str(), st);
+  }
+
+ private:
+  // The text before the last "/", when both it and the name after it are not empty.
+  static std::string_view parent_of(std::string_view path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) return {};
+    return path.substr(0, slash);
+  }
+
+  std::unordered_map<std::string_view, UniqueFd> folders_;  // views of the specs' paths
+};
 
 // Whether the cache vouches for the file as it stands: the loaded entry first (no lock), then
 // what this preparation proved so far.
@@ -349,8 +386,10 @@ bool file_spec_matches(const GameFileSpec& spec, std::uint64_t size, std::string
 
 namespace {
 
-// One file present and proven; a file proven by hashing goes into `fresh`.
-Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifiedFiles& fresh) {
+// One file present and proven; a file proven by hashing goes into `fresh`. `folders` (of a
+// list) serves the first look at the file.
+Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifiedFiles& fresh,
+                          const OpenFolders* folders) {
   if (ctx.cancelled()) return fail(prep_cancelled());
   if (!is_hex_digest(spec.sha1)) return fail(prep_invalid());
   std::uint64_t limit = spec.size ? *spec.size : kDefaultGameFileLimit;
@@ -358,7 +397,7 @@ Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifie
 
   struct stat st {};
   bool present = false;
-  if (::lstat(spec.path.c_str(), &st) == 0) {
+  if ((folders ? folders->lstat(spec.path, &st) : ::lstat(spec.path.c_str(), &st)) == 0) {
     if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return fail(prep_unreadable());
     present = true;
   } else if (errno != ENOENT) {
@@ -397,7 +436,7 @@ Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifie
 
 Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
   NewVerifiedFiles fresh;
-  Status r = download_game_file(ctx, spec, fresh);
+  Status r = download_game_file(ctx, spec, fresh, nullptr);
   merge_verified(ctx, fresh);
   return r;
 }
@@ -412,29 +451,32 @@ Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>
   std::size_t workers = std::min<std::size_t>(specs.size(), kMaxDownloadWorkers);
   std::vector<std::optional<BackendError>> results(workers);
   std::vector<NewVerifiedFiles> fresh(workers);
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  for (std::size_t w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      try {
-        while (!stop.load()) {
-          std::size_t i = next.fetch_add(1);
-          if (i >= specs.size()) return;
-          Status r = download_game_file(ctx, specs[i], fresh[w]);
-          if (!r.ok()) {
-            stop.store(true);
-            results[w] = r.error();
-            return;
-          }
-          std::uint64_t finished = done.fetch_add(1) + 1;
-          if (ctx.progress) ctx.progress(phase, finished, n);
+  const OpenFolders folders(specs);
+  auto work = [&](std::size_t w) {
+    try {
+      while (!stop.load()) {
+        std::size_t i = next.fetch_add(1);
+        if (i >= specs.size()) return;
+        Status r = download_game_file(ctx, specs[i], fresh[w], &folders);
+        if (!r.ok()) {
+          stop.store(true);
+          results[w] = r.error();
+          return;
         }
-      } catch (...) {
-        stop.store(true);
-        results[w] = prep_invalid();
+        std::uint64_t finished = done.fetch_add(1) + 1;
+        if (ctx.progress) ctx.progress(phase, finished, n);
       }
-    });
-  }
+    } catch (...) {
+      stop.store(true);
+      results[w] = prep_invalid();
+    }
+  };
+  // The calling thread is the first worker: it is already running, so the list moves on
+  // even while the new threads wait for a processor on a busy machine.
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  work(0);
   for (auto& t : threads) t.join();
   {
     NewVerifiedFiles all;

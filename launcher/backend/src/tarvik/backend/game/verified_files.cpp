@@ -1,6 +1,7 @@
 #include "tarvik/backend/game/verified_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "tarvik/text.h"
@@ -93,7 +94,12 @@ void for_each_verified_line(std::string_view text, F&& f) {
 }
 
 std::size_t line_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  std::size_t lines = 1;
+  for (const char* at = text.data(); const void* nl = std::memchr(at, '\n', text.size() - (at - text.data()));) {
+    ++lines;
+    at = static_cast<const char*>(nl) + 1;
+  }
+  return lines;
 }
 
 void append_line(std::string& out, std::string_view path, std::uint64_t size, FileTimeNanos modified,
@@ -131,21 +137,52 @@ VerifiedFilesCache parse_verified_files(std::string_view text) {
 std::shared_ptr<const VerifiedFilesSnapshot> VerifiedFilesSnapshot::parse(std::string text) {
   auto snapshot = std::make_shared<VerifiedFilesSnapshot>();
   snapshot->text_ = std::move(text);
-  auto& entries = snapshot->entries_;
-  entries.reserve(line_count(snapshot->text_));
+  const std::size_t lines = line_count(snapshot->text_);
+  std::size_t capacity = 16;
+  while (capacity < 2 * lines) capacity *= 2;
+  snapshot->slots_.resize(capacity);
   for_each_verified_line(snapshot->text_, [&](std::string_view path, const Entry& e) {
     std::string_view key = path;
     if (!already_normal(path)) key = snapshot->owned_keys_.emplace_back(verified_files_key(std::string(path)));
-    entries.insert_or_assign(key, e);
+    snapshot->insert_or_assign(key, e);
   });
   return snapshot;
+}
+
+void VerifiedFilesSnapshot::insert_or_assign(std::string_view key, const Entry& entry) {
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (!slot.used) {
+      slot = Slot{key, hash, true, entry};
+      ++count_;
+      return;
+    }
+    if (slot.hash == hash && slot.key == key) {
+      slot.entry = entry;
+      return;
+    }
+  }
+}
+
+const VerifiedFilesSnapshot::Entry* VerifiedFilesSnapshot::find(std::string_view key) const {
+  if (count_ == 0) return nullptr;
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.used) return nullptr;
+    if (slot.hash == hash && slot.key == key) return &slot.entry;
+  }
 }
 
 std::string format_verified_files(const VerifiedFilesSnapshot* loaded, const VerifiedFilesCache& newer) {
   std::string out;
   if (loaded)
-    for (const auto& [path, e] : loaded->entries())
+    loaded->for_each([&](std::string_view path, const VerifiedFilesSnapshot::Entry& e) {
       if (!newer.entries.contains(std::string(path))) append_line(out, path, e.size, e.modified, e.sha1);
+    });
   for (const auto& [path, f] : newer.entries) append_line(out, path, f.size, f.modified, f.sha1);
   return out;
 }

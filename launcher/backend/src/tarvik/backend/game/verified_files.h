@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tarvik {
 
@@ -45,17 +46,30 @@ class VerifiedFilesSnapshot {
 
   static std::shared_ptr<const VerifiedFilesSnapshot> parse(std::string text);
 
-  const Entry* find(std::string_view key) const {
-    auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : &it->second;
+  const Entry* find(std::string_view key) const;
+  std::size_t size() const { return count_; }
+  // Calls `f(path, entry)` for every entry, in no particular order.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const auto& slot : slots_)
+      if (slot.used) f(slot.key, slot.entry);
   }
-  std::size_t size() const { return entries_.size(); }
-  const std::unordered_map<std::string_view, Entry>& entries() const { return entries_; }
 
  private:
+  // An open-addressing table (linear probing, at most half full): built in one pass without
+  // a node per entry, looked up with one hash and usually one probe.
+  struct Slot {
+    std::string_view key;
+    std::size_t hash = 0;
+    bool used = false;
+    Entry entry;
+  };
+  void insert_or_assign(std::string_view key, const Entry& entry);
+
   std::string text_;
   std::deque<std::string> owned_keys_;
-  std::unordered_map<std::string_view, Entry> entries_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 // Paths compare component by component.
