@@ -59,13 +59,15 @@ void merge_verified(PrepContext& ctx, NewVerifiedFiles& fresh) {
 
 // The parent folders of a file list, opened once before its workers start, so the look at a
 // present file resolves one name in an open folder instead of walking its whole path again.
-// A folder that does not open leaves its files to the plain look by path.
+// A folder that does not open, or one past the first 512 (descriptors stay free for the
+// transfers), leaves its files to the plain look by path.
 class OpenFolders {
  public:
   explicit OpenFolders(const std::vector<GameFileSpec>& specs) {
     for (const auto& spec : specs) {
       std::string_view parent = parent_of(spec.path.native());
       if (parent.empty() || folders_.contains(parent)) continue;
+      if (folders_.size() >= kMaxOpenFolders) break;
       folders_.emplace(parent, UniqueFd(::open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
     }
   }
@@ -90,6 +92,7 @@ class OpenFolders {
     return path.substr(0, slash);
   }
 
+  static constexpr std::size_t kMaxOpenFolders = 512;
   std::unordered_map<std::string_view, UniqueFd> folders_;  // views of the specs' paths
 };
 
