@@ -26,10 +26,11 @@ configure() {  # folder, sanitizer flags
 
 run_asan() {
   local build="${TARVIK_ASAN_BUILD_DIR:-$root/build-asan}"
-  # Without -fsanitize=null: with it, g++ cannot fold a comparison of a function's address
-  # with null in constant expressions (dispatch tables checked at compile time). AddressSanitizer
-  # still reports every dereference of a null pointer.
-  configure "$build" "-fsanitize=address,undefined -fno-sanitize=null -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # Without the null-pointer checks: with any of them, g++ cannot fold a comparison of a
+  # function's address with null in constant expressions (dispatch tables checked at compile
+  # time). AddressSanitizer still reports every dereference of a null pointer.
+  local no_null="-fno-sanitize=null,nonnull-attribute,returns-nonnull-attribute"
+  configure "$build" "-fsanitize=address,undefined $no_null -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   cmake --build "$build" --parallel "$jobs"
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=0"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
