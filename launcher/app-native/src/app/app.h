@@ -19,6 +19,7 @@
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/ui/event.h"
+#include "tarvik/ui/renderer.h"
 
 namespace tarvik::app {
 
@@ -31,6 +32,8 @@ struct ProfileEntry {
   std::string game_version;
   std::string loader;
   Json raw;  // the whole entry, for the views that read more of it
+  std::uint64_t mods = 0;         // mod files the back end counted
+  std::uint64_t play_millis = 0;  // total play time
 };
 
 struct AccountEntry {
@@ -86,8 +89,19 @@ struct UpdateAllState {
 
 // One installed content item of the open profile page.
 struct ContentItem {
+  enum class LiveState : std::uint8_t { Unknown, Applied, NotApplied };
   std::string file;
-  std::string name;
+  std::string name;  // the display title (`title` of the reply)
+  std::string type;  // mod, resourcepack or shader
+  bool enabled = true;
+  std::string mod_id;  // lower-cased
+  std::string version;
+  std::string author;
+  std::uint64_t added = 0;  // last-write time, ms since 1970
+  std::optional<ui::Image> icon;
+  std::string pack_note;
+  std::string live_note;
+  LiveState live_state = LiveState::Unknown;
 };
 
 // The content view of the open profile page; its caches outlive a reset.

@@ -1,6 +1,9 @@
 #include "app/readers.h"
 
 #include "i18n/translation.h"
+#include "replies/lenient.h"
+#include "replies/lookups.h"
+#include "replies/profile_records.h"
 
 namespace tarvik::app {
 
@@ -30,41 +33,13 @@ std::string reply_error_text(const Json& reply, std::string_view fallback) {
 }
 
 std::vector<ProfileEntry> read_instance_list(const Json& reply) {
-  std::vector<ProfileEntry> out;
-  const Json& data = reply_data(reply);
-  if (!data.is_object()) return out;
-  auto it = data.find("instances");
-  if (it == data.end() || !it->is_array()) return out;
-  for (const Json& entry : *it) {
-    if (!entry.is_object()) continue;
-    auto id = json_text(entry, "id");
-    if (!id) continue;
-    out.push_back(ProfileEntry{*id, json_text(entry, "name").value_or(""), json_text(entry, "version").value_or(""),
-                               json_text(entry, "loader").value_or(""), entry});
-  }
-  return out;
+  const Json* data = reply_data_object(reply);
+  return data ? read_entries(json_list(*data, "instances"), read_profile_entry) : std::vector<ProfileEntry>{};
 }
 
-std::set<std::string> read_process_list(const Json& value) {
-  std::set<std::string> out;
-  if (!value.is_array()) return out;
-  for (const Json& v : value)
-    if (v.is_string()) out.insert(v.get<std::string>());
-  return out;
-}
+std::set<std::string> read_process_list(const Json& value) { return read_string_set(value); }
 
-std::vector<AccountEntry> read_account_entries(const Json& list) {
-  std::vector<AccountEntry> out;
-  if (!list.is_array()) return out;
-  for (const Json& e : list) {
-    if (!e.is_object()) continue;
-    auto active = e.find("active");
-    out.push_back(AccountEntry{json_text(e, "uuid").value_or(""), json_text(e, "name").value_or("Player"),
-                               json_text(e, "type").value_or("microsoft"),
-                               active != e.end() && active->is_boolean() && active->get<bool>()});
-  }
-  return out;
-}
+std::vector<AccountEntry> read_account_entries(const Json& list) { return read_entries(&list, read_account_entry); }
 
 std::optional<AccountsRecord> read_accounts_reply(const Json& reply) {
   if (!reply_status_is_200(reply)) return std::nullopt;

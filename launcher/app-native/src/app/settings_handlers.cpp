@@ -10,6 +10,7 @@
 #include "app/shared_functions.h"
 #include "i18n/translation.h"
 #include "motion/motion.h"
+#include "replies/profile_records.h"
 #include "tarvik/text.h"
 
 namespace tarvik::app {
@@ -168,15 +169,8 @@ AppTask handle_running_loaded(App& app, const Message& message) {
   app.starting_ids = read_process_list(member("starting"));
   app.parked_ids = read_process_list(member("parked"));
   app.processes.clear();
-  if (const Json& list = member("processes"); list.is_array()) {
-    for (const Json& p : list) {
-      if (!p.is_object()) continue;
-      auto id = json_text(p, "instance");
-      auto pid = p.find("pid");
-      if (!id || pid == p.end() || !json_is_unsigned_integer(*pid)) continue;
-      app.processes.push_back(GameProcess{*id, pid->get<std::uint64_t>()});
-    }
-  }
+  const Json& list = member("processes");
+  for (auto& [id, pid] : read_running_processes(&list)) app.processes.push_back(GameProcess{id, pid});
   std::erase_if(app.game_memory, [&](const auto& kv) { return !app.running_ids.contains(kv.first); });
   Json games = Json::array();
   for (const GameProcess& p : app.processes)

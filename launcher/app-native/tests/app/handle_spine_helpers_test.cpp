@@ -30,7 +30,7 @@ TEST_F(handle_spine_helpers, accounts_reply_reads_entries_with_their_defaults) {
   auto full = read_accounts_reply(ok_reply(
       {{"accounts", {{{"uuid", "u"}, {"name", "Alex"}, {"type", "offline"}, {"active", true}}, "junk", Json::object()}}}));
   ASSERT_TRUE(full);
-  EXPECT_EQ(full->list, (std::vector<AccountEntry>{{"u", "Alex", "offline", true}, {"", "Player", "microsoft", false}}));
+  EXPECT_EQ(full->list, (std::vector<AccountEntry>{{"u", "Alex", "offline", true}}));
 }
 
 TEST_F(handle_spine_helpers, process_list_keeps_only_texts) {

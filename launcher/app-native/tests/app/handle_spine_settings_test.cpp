@@ -41,7 +41,7 @@ TEST_F(handle_spine_settings, fresh_app_fills_settings_profiles_and_running_game
   Json running{{"running", {"x", 3}},
                {"starting", {"y"}},
                {"parked", "nope"},
-               {"processes", {{{"instance", "x"}, {"pid", 41}}, {{"instance", "y"}, {"pid", 42}}}}};
+               {"processes", {{{"instanceId", "x"}, {"pid", 41}}, {{"instanceId", "y"}, {"pid", 42}}}}};
   AppTask memory = send(Message(AppMsg::RunningLoaded, ok_reply(running)));
   EXPECT_EQ(app.running_ids, (std::set<std::string>{"x"}));
   EXPECT_EQ(app.starting_ids, (std::set<std::string>{"y"}));
