@@ -7,6 +7,9 @@
 #include "jobs/app_tasks.h"
 #include "replies/lenient.h"
 #include "tarvik/base64.h"
+#include "tarvik/ui/draw_context.h"
+#include "theme/appearance.h"
+#include "theme/styles.h"
 
 namespace tarvik::app {
 
@@ -217,6 +220,29 @@ JavaChoice read_java_choice_reply(const Json& data) {
   }
   c.path = read_text(data, "path");
   return c;
+}
+
+ui::ContainerStyle join_backdrop_style() {
+  ui::ContainerStyle style;
+  if (ui::DrawContext::current().backdrop) return style;
+  const float alpha = (high_contrast() ? 0.88f : 0.78f) * ui::DrawContext::current().opacity;
+  style.background = ui::Background{ui::Color::rgb8(4, 5, 5, alpha)};
+  return style;
+}
+
+ui::Element join_dialog_frame(ui::Element content) {
+  ui::Element card = ui::container(std::move(content))
+                         .padding(24)
+                         .max_width(520)
+                         .align_x(ui::Alignment::Start)
+                         .align_y(ui::Alignment::Start)
+                         .style([](const ui::Theme&) { return card_style_raised(); });
+  return ui::container(std::move(card))
+      .width(ui::Length::fill())
+      .height(ui::Length::fill())
+      .padding(0)
+      .center()
+      .style([](const ui::Theme&) { return join_backdrop_style(); });
 }
 
 }  // namespace tarvik::app

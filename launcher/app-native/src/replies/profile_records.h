@@ -16,6 +16,7 @@
 #include "tarvik/json_io.h"
 #include "tarvik/ui/event.h"
 #include "tarvik/ui/renderer.h"
+#include "tarvik/ui/widgets/layout_widgets.h"
 
 namespace tarvik::app {
 
@@ -84,5 +85,12 @@ struct JavaChoice {
   bool warning = false;
 };
 JavaChoice read_java_choice_reply(const Json& data);
+
+// The server join dialog's frame: a raised card (padding 24, at most 520 wide) centred on
+// a dimming backdrop that fills the window.
+ui::Element join_dialog_frame(ui::Element content);
+// The backdrop: rgb(4, 5, 5) at 0.78 of the draw opacity (0.88 with high contrast); none
+// while backgrounds are not drawn.
+ui::ContainerStyle join_backdrop_style();
 
 }  // namespace tarvik::app

@@ -7,6 +7,9 @@
 #include "replies/lookups.h"
 #include "replies_test_support.h"
 #include "tarvik/base64.h"
+#include "tarvik/ui/draw_context.h"
+#include "tarvik/ui/widgets/text.h"
+#include "theme/appearance.h"
 
 namespace tarvik::app {
 namespace {
@@ -185,6 +188,22 @@ TEST_F(ProfileRecords, java_choice_note) {
   EXPECT_EQ(c.mode, "auto");
   EXPECT_EQ(c.required, 21u);
   EXPECT_EQ(c.note, "");
+}
+
+TEST_F(ProfileRecords, join_dialog_backdrop_follows_opacity_contrast_and_the_backdrop_flag) {
+  ui::DrawContextScope scope;
+  ui::DrawContext::current().opacity = 0.5f;
+  auto alpha = [] { return std::get<ui::Color>(*join_backdrop_style().background).a; };
+  set_high_contrast(false);
+  EXPECT_FLOAT_EQ(alpha(), 0.78f * 0.5f);
+  set_high_contrast(true);
+  EXPECT_FLOAT_EQ(alpha(), 0.88f * 0.5f);
+  set_high_contrast(false);
+  EXPECT_EQ(std::get<ui::Color>(*join_backdrop_style().background), ui::Color::rgb8(4, 5, 5, 0.39f));
+  ui::DrawContext::current().backdrop = true;
+  EXPECT_FALSE(join_backdrop_style().background);
+  ui::Element frame = join_dialog_frame(ui::text("Join"));
+  EXPECT_EQ(frame.widget().size_hint(), (ui::Lengths{ui::Length::fill(), ui::Length::fill()}));
 }
 
 }  // namespace
