@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "tarvik/digest.h"
 #include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
+#include "tarvik/platform/system_info.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
 
@@ -389,44 +391,43 @@ bool file_spec_matches(const GameFileSpec& spec, std::uint64_t size, std::string
 
 namespace {
 
-// One file present and proven; a file proven by hashing goes into `fresh`. `folders` (of a
-// list) serves the first look at the file.
-Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifiedFiles& fresh,
-                          const OpenFolders* folders) {
+// The look at a file as it stands: true when it is present and proven (by the cache, or by
+// hashing, which puts it in `fresh`), false when it must be downloaded. `folders` (of a list)
+// serves the first look at the file.
+Result<bool> check_present_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifiedFiles& fresh,
+                                const OpenFolders* folders) {
   if (ctx.cancelled()) return fail(prep_cancelled());
   if (!is_hex_digest(spec.sha1)) return fail(prep_invalid());
   std::uint64_t limit = spec.size ? *spec.size : kDefaultGameFileLimit;
   if (limit > kMaxGameFileLimit) return fail(prep_invalid());
 
   struct stat st {};
-  bool present = false;
-  if ((folders ? folders->lstat(spec.path, &st) : ::lstat(spec.path.c_str(), &st)) == 0) {
-    if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return fail(prep_unreadable());
-    present = true;
-  } else if (errno != ENOENT) {
-    return fail(prep_unreadable());
+  if ((folders ? folders->lstat(spec.path, &st) : ::lstat(spec.path.c_str(), &st)) != 0) {
+    if (errno != ENOENT) return fail(prep_unreadable());
+    return false;
   }
+  if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return fail(prep_unreadable());
 
-  if (present) {
-    auto file_size = static_cast<std::uint64_t>(st.st_size);
-    auto mtime = usable_mtime(st);
-    std::string key_storage;
-    std::string_view key = verified_files_key(spec.path, key_storage);
-    if (mtime && (!spec.size || *spec.size == file_size) && cache_vouches(ctx, key, file_size, *mtime, spec.sha1))
-      return {};
-    if (file_size <= limit) {
-      auto fd = open_regular_file(spec.path);
-      if (!fd) return fd.failure();
-      auto digest = hash_local_file(ctx, fd->get(), limit);
-      if (!digest) return digest.failure();
-      if (file_spec_matches(spec, file_size, *digest)) {
-        if (mtime && written_long_enough_ago(st, *ctx.clock))
-          fresh.emplace_back(std::string(key), VerifiedFile{*mtime, file_size, to_lower_ascii(spec.sha1)});
-        return {};
-      }
-    }
-  }
+  auto file_size = static_cast<std::uint64_t>(st.st_size);
+  auto mtime = usable_mtime(st);
+  std::string key_storage;
+  std::string_view key = verified_files_key(spec.path, key_storage);
+  if (mtime && (!spec.size || *spec.size == file_size) && cache_vouches(ctx, key, file_size, *mtime, spec.sha1))
+    return true;
+  if (file_size > limit) return false;
+  auto fd = open_regular_file(spec.path);
+  if (!fd) return fd.failure();
+  auto digest = hash_local_file(ctx, fd->get(), limit);
+  if (!digest) return digest.failure();
+  if (!file_spec_matches(spec, file_size, *digest)) return false;
+  if (mtime && written_long_enough_ago(st, *ctx.clock))
+    fresh.emplace_back(std::string(key), VerifiedFile{*mtime, file_size, to_lower_ascii(spec.sha1)});
+  return true;
+}
 
+// The download step of a file the look found missing or wrong, tried up to three times.
+Status fetch_game_file(PrepContext& ctx, const GameFileSpec& spec) {
+  const std::uint64_t limit = spec.size ? *spec.size : kDefaultGameFileLimit;
   for (int attempt = 0;; ++attempt) {
     Status r = download_attempt(ctx, spec, limit);
     if (r.ok()) return r;
@@ -435,56 +436,96 @@ Status download_game_file(PrepContext& ctx, const GameFileSpec& spec, NewVerifie
   }
 }
 
+// Runs `work(w)` for w in [0, workers): the calling thread is worker 0, so the work moves on
+// even while the new threads wait for a processor on a busy machine.
+void run_workers(std::size_t workers, const std::function<void(std::size_t)>& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  work(0);
+  for (auto& t : threads) t.join();
+}
+
 }  // namespace
 
 Status download_game_files(PrepContext& ctx, const GameFileSpec& spec) {
   NewVerifiedFiles fresh;
-  Status r = download_game_file(ctx, spec, fresh, nullptr);
+  auto proven = check_present_file(ctx, spec, fresh, nullptr);
   merge_verified(ctx, fresh);
-  return r;
+  if (!proven) return proven.failure();
+  if (*proven) return {};
+  return fetch_game_file(ctx, spec);
 }
 
 Status download_game_file_list(PrepContext& ctx, const std::vector<GameFileSpec>& specs, LaunchPhase phase) {
   const std::uint64_t n = specs.size();
   if (ctx.progress) ctx.progress(phase, 0, n);
   if (n == 0) return {};
-  std::atomic<std::size_t> next{0};
   std::atomic<std::uint64_t> done{0};
   std::atomic<bool> stop{false};
-  std::size_t workers = std::min<std::size_t>(specs.size(), kMaxDownloadWorkers);
-  std::vector<std::optional<BackendError>> results(workers);
-  std::vector<NewVerifiedFiles> fresh(workers);
-  const OpenFolders folders(specs);
-  auto work = [&](std::size_t w) {
+  // Looking at the files that are there is processor work (a look in the cache, or hashing):
+  // as many workers as processors. Fetching is waiting on the network: up to 32 workers.
+  std::size_t checkers = std::min<std::size_t>({specs.size(), std::max(1u, processor_count()), kMaxDownloadWorkers});
+  std::vector<std::optional<BackendError>> results(kMaxDownloadWorkers);
+  std::vector<NewVerifiedFiles> fresh(checkers);
+  std::vector<std::vector<std::size_t>> missing(checkers);
+  auto finished_one = [&] {
+    std::uint64_t finished = done.fetch_add(1) + 1;
+    if (ctx.progress) ctx.progress(phase, finished, n);
+  };
+  auto guarded = [&](std::size_t w, const std::function<void()>& body) {
     try {
-      while (!stop.load()) {
-        std::size_t i = next.fetch_add(1);
-        if (i >= specs.size()) return;
-        Status r = download_game_file(ctx, specs[i], fresh[w], &folders);
-        if (!r.ok()) {
-          stop.store(true);
-          results[w] = r.error();
-          return;
-        }
-        std::uint64_t finished = done.fetch_add(1) + 1;
-        if (ctx.progress) ctx.progress(phase, finished, n);
-      }
+      body();
     } catch (...) {
       stop.store(true);
       results[w] = prep_invalid();
     }
   };
-  // The calling thread is the first worker: it is already running, so the list moves on
-  // even while the new threads wait for a processor on a busy machine.
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-  work(0);
-  for (auto& t : threads) t.join();
+  {
+    const OpenFolders folders(specs);
+    std::atomic<std::size_t> next{0};
+    run_workers(checkers, [&](std::size_t w) {
+      guarded(w, [&] {
+        while (!stop.load()) {
+          std::size_t i = next.fetch_add(1);
+          if (i >= specs.size()) return;
+          auto proven = check_present_file(ctx, specs[i], fresh[w], &folders);
+          if (!proven) {
+            stop.store(true);
+            results[w] = proven.error();
+            return;
+          }
+          if (*proven) finished_one();
+          else missing[w].push_back(i);
+        }
+      });
+    });
+  }
   {
     NewVerifiedFiles all;
     for (auto& f : fresh) std::move(f.begin(), f.end(), std::back_inserter(all));
     merge_verified(ctx, all);
+  }
+  std::vector<std::size_t> fetch;
+  for (auto& m : missing) fetch.insert(fetch.end(), m.begin(), m.end());
+  if (!stop.load() && !fetch.empty()) {
+    std::sort(fetch.begin(), fetch.end());  // in list order
+    std::atomic<std::size_t> next{0};
+    run_workers(std::min<std::size_t>(fetch.size(), kMaxDownloadWorkers), [&](std::size_t w) {
+      guarded(w, [&] {
+        while (!stop.load()) {
+          std::size_t k = next.fetch_add(1);
+          if (k >= fetch.size()) return;
+          Status r = fetch_game_file(ctx, specs[fetch[k]]);
+          if (!r.ok()) {
+            stop.store(true);
+            results[w] = r.error();
+            return;
+          }
+          finished_one();
+        }
+      });
+    });
   }
   for (auto& r : results)
     if (r) return fail(*r);
