@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tarvik/backend/auth/offline_uuid.h"
 #include "tarvik/backend/documents.h"
 #include "tarvik/digest.h"
 #include "tarvik/platform/known_folders.h"
@@ -14,14 +15,7 @@ namespace {
 
 BackendError unreadable() { return document_unreadable(); }
 
-bool valid_username(const Json& v) {
-  if (!v.is_string()) return false;
-  const auto& s = v.get_ref<const std::string&>();
-  if (s.size() < 3 || s.size() > 16) return false;
-  for (char c : s)
-    if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
+bool valid_username(const Json& v) { return v.is_string() && is_valid_offline_name(v.get_ref<const std::string&>()); }
 
 // A secret store that is not there: every operation fails as the system store would.
 class MissingSecretStore final : public SecretStore {

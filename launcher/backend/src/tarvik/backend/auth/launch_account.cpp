@@ -1,5 +1,6 @@
 #include "tarvik/backend/auth/launch_account.h"
 
+#include "tarvik/backend/auth/offline_uuid.h"
 #include "tarvik/backend/auth/sign_in_secrets.h"
 #include "tarvik/backend/documents.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
@@ -13,14 +14,7 @@ constexpr std::size_t kMaxSealedText = 262'144;
 
 BackendError unusable() { return BackendError{kProtectFailed, 500}; }
 
-bool valid_username(const Json& v) {
-  if (!v.is_string()) return false;
-  const auto& s = v.get_ref<const std::string&>();
-  if (s.size() < 3 || s.size() > 16) return false;
-  for (char c : s)
-    if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
+bool valid_username(const Json& v) { return v.is_string() && is_valid_offline_name(v.get_ref<const std::string&>()); }
 
 bool is_offline(const Json& entry) {
   auto it = entry.find("accountType");

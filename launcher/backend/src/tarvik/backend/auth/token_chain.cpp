@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "tarvik/backend/auth/offline_uuid.h"
 #include "tarvik/backend/auth/sign_in_secrets.h"
 #include "tarvik/backend/content/content_download.h"
 
@@ -55,13 +56,6 @@ Status expect_ok(int status) {
   return {};
 }
 
-bool valid_player_name(std::string_view name) {
-  if (name.size() < 3 || name.size() > 16) return false;
-  for (char c : name)
-    if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
-
 }  // namespace
 
 Status check_sign_in_open(const SignInOpenCheck* open) {
@@ -102,7 +96,7 @@ Result<MinecraftSession> fetch_minecraft_profile(SignInClient& client, const Sig
   if (!uuid) return fail(invalid());
   auto name = read_token_text(reply->value, "name");
   if (!name) return name.failure();
-  if (!valid_player_name(*name)) return fail(invalid());
+  if (!is_valid_offline_name(*name)) return fail(invalid());
   std::optional<std::string> skin;
   if (auto skins = reply->value.find("skins"); skins != reply->value.end() && skins->is_array()) {
     for (const auto& s : *skins) {
