@@ -53,6 +53,7 @@ class SignInPage final : public QWebEnginePage {
                                      });
   }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 };
 
 class SignInWindow final : public QWidget {
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
 
   static Locked<SignInWindowState> state(SignInWindowState{address, false, false});
   g_state = &state;
+
+  // The program writes nothing but its result line; the toolkit's own notes are dropped.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
   // Only the program's name reaches Qt: the address is no option of its.
   int qt_argc = 1;
