@@ -60,6 +60,8 @@ std::optional<std::string_view> json_object_id(const Json& value) {
   return std::string_view(id->get_ref<const std::string&>());
 }
 
+std::vector<ui::markdown::Item> markdown_items_from_text(std::string text) { return ui::markdown::parse(text); }
+
 float logs_pane_width(float window_width, float ui_scale, bool friends_panel_open, bool on_friends_page,
                       float frame_width) {
   float w = window_width > 0 ? window_width / ui_scale : 1280.f;

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "tarvik/json_io.h"
+#include "tarvik/ui/markdown.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 
 namespace tarvik::app {
@@ -43,6 +44,9 @@ std::optional<std::uint8_t> tour_profile_settings_step(bool open, TourSettingsPa
 bool contains_profile_id(const std::vector<ProfileEntry>& profiles, std::string id);
 // The text "id" of an object, borrowed from it.
 std::optional<std::string_view> json_object_id(const Json& value);
+
+// Hub texts as the Markdown viewer's items.
+std::vector<ui::markdown::Item> markdown_items_from_text(std::string text);
 
 // The log pane's width for a window `window_width` wide at `ui_scale` (1280 without a
 // width), less the friends panel when it is open off the Friends page, the page frame

@@ -18,7 +18,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 std::string encoded_picture(int w, int h, const char* format) {
   QImage image(w, h, QImage::Format_RGBA8888);

@@ -9,7 +9,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 // Stand-in element reader: objects with a text "id"; others are refused.
 std::optional<std::string> read_id(const Json& e) { return read_required_text(e, "id"); }

@@ -14,7 +14,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 constexpr std::int64_t kNow = 1'800'000'000;
 

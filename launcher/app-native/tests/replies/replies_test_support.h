@@ -6,10 +6,14 @@
 #include <string>
 
 #include "i18n/translation.h"
+#include "tarvik/json_io.h"
 
 namespace tarvik::app::testing {
 
 inline constexpr std::size_t kGermanIndex = 1;
+
+// A JSON fixture written as text, so numbers keep the forms the reply reader gives them.
+inline Json parse(std::string_view text) { return *parse_json(text); }
 
 class ReplyReaderTest : public ::testing::Test {
  protected:

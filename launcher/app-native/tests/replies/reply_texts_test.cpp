@@ -12,7 +12,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 class ReplyTexts : public ReplyReaderTest {};
 

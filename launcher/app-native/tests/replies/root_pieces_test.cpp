@@ -16,7 +16,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 class RootPieces : public ReplyReaderTest {};
 
@@ -83,6 +83,9 @@ TEST_F(RootPieces, tour_settings_step_and_lookups) {
   EXPECT_EQ(json_object_id(parse(R"({"id": "x"})")), "x");
   EXPECT_EQ(json_object_id(parse(R"({"id": 3})")), std::nullopt);
   EXPECT_EQ(json_object_id(parse(R"(["id"])")), std::nullopt);
+  auto items = markdown_items_from_text("# News\n\nBody text");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<ui::markdown::Heading>(items[0].value));
 }
 
 TEST_F(RootPieces, log_pane_width) {

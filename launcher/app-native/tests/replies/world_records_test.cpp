@@ -9,7 +9,7 @@ namespace {
 
 using testing::ReplyReaderTest;
 
-Json parse(std::string_view text) { return *parse_json(text); }
+using testing::parse;
 
 const std::vector<std::string> kSupported{"1.20.1", "1.21"};
 
