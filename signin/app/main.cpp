@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
   g_state = &state;
 
   // The program writes nothing but its result line; the toolkit's own notes are dropped.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  // A fatal one (no display, no web engine) ends the program as a window that cannot be made.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type == QtFatalMsg) std::_Exit(kExitNoWindow);
+  });
 
   // Only the program's name reaches Qt: the address is no option of its.
   int qt_argc = 1;

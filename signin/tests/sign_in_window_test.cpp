@@ -291,6 +291,15 @@ TEST_F(SignInWindowTest, StateTwiceIsIgnored) {
   EXPECT_EQ(read_all(c.out), "");
 }
 
+TEST(SignInProgram, NoDisplayEndsWithFour) {
+  testing::TempDir dir;
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TMPDIR=" + dir.path().string(), "QT_QPA_PLATFORM=xcb"};
+  Child c = spawn({TARVIK_SIGNIN_PROGRAM, authorization_address("show")}, env, true);
+  ASSERT_GT(c.pid, 0);
+  EXPECT_EQ(wait_exit(c.pid), 4);
+  EXPECT_EQ(read_all(c.out), "");
+}
+
 TEST(SignInProgram, RefusedAddressesEndWithThreeWithoutAWindow) {
   for (const char* address : {"", "relative/path", "https://example.test/consumers/oauth2/v2.0/authorize?state=x"}) {
     // No display: a window could not even be tried.
