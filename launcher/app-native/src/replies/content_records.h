@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,5 +65,35 @@ struct DropNotice {
 };
 // One notice per dropped path whose lower-cased extension is "mrpack", in order.
 std::vector<DropNotice> dropped_mrpack_notices(const std::vector<std::filesystem::path>& paths);
+
+// Pictures the Modrinth browser still has to fetch: (project identifier, icon address)
+// of each hit that has an address and whose identifier is not a key of `pictures`. The
+// hit's fields are read with `id_of` and `icon_of` (an optional address).
+using IconRequest = std::pair<std::string, std::string>;
+template <class Hit, class Picture, class IdOf, class IconOf>
+std::vector<IconRequest> missing_search_icons(const std::vector<Hit>& hits,
+                                              const std::map<std::string, Picture>& pictures, IdOf&& id_of,
+                                              IconOf&& icon_of) {
+  std::vector<IconRequest> out;
+  for (const Hit& hit : hits) {
+    std::optional<std::string> icon = icon_of(hit);
+    std::string id = id_of(hit);
+    if (icon && !pictures.contains(id)) out.emplace_back(std::move(id), std::move(*icon));
+  }
+  return out;
+}
+
+// The same for dependency rows in depth-first order: a row, then its child rows
+// (`children_of`), then the next row.
+template <class Row, class Picture, class IdOf, class IconOf, class ChildrenOf>
+void missing_row_icons(const std::vector<Row>& rows, const std::map<std::string, Picture>& pictures, IdOf&& id_of,
+                       IconOf&& icon_of, ChildrenOf&& children_of, std::vector<IconRequest>& out) {
+  for (const Row& row : rows) {
+    std::optional<std::string> icon = icon_of(row);
+    std::string id = id_of(row);
+    if (icon && !pictures.contains(id)) out.emplace_back(std::move(id), std::move(*icon));
+    missing_row_icons(children_of(row), pictures, id_of, icon_of, children_of, out);
+  }
+}
 
 }  // namespace tarvik::app

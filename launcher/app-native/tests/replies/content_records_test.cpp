@@ -126,5 +126,26 @@ TEST_F(ContentRecords, dropped_modpacks_give_one_notice_each) {
   EXPECT_EQ(dropped_mrpack_notices({"a.mrpack"})[0].title, "a wird eingerichtet");
 }
 
+// Stand-ins for the browser's search hits and dependency rows.
+struct Row {
+  std::string id;
+  std::optional<std::string> icon;
+  std::vector<Row> children;
+};
+
+TEST_F(ContentRecords, icon_requests_skip_loaded_pictures_and_hits_without_icons) {
+  const std::map<std::string, int> pictures{{"loaded", 1}};
+  auto id_of = [](const Row& r) { return r.id; };
+  auto icon_of = [](const Row& r) { return r.icon; };
+  std::vector<Row> hits{{"a", "https://a/i.png", {}}, {"loaded", "https://l/i.png", {}}, {"none", std::nullopt, {}}};
+  EXPECT_EQ(missing_search_icons(hits, pictures, id_of, icon_of), (std::vector<IconRequest>{{"a", "https://a/i.png"}}));
+
+  std::vector<Row> rows{{"r1", "i1", {{"c1", "ic1", {{"g1", "ig1", {}}}}, {"c2", std::nullopt, {}}}}, {"r2", "i2", {}}};
+  std::vector<IconRequest> out;
+  missing_row_icons(rows, pictures, id_of, icon_of, [](const Row& r) -> const std::vector<Row>& { return r.children; },
+                    out);
+  EXPECT_EQ(out, (std::vector<IconRequest>{{"r1", "i1"}, {"c1", "ic1"}, {"g1", "ig1"}, {"r2", "i2"}}));
+}
+
 }  // namespace
 }  // namespace tarvik::app
