@@ -64,9 +64,8 @@ std::optional<DeletedItem> read_deleted_item(const Json& entry) {
   auto id = read_required_text(entry, "id");
   auto file = read_required_text(entry, "file");
   if (!id || !file) return std::nullopt;
-  return DeletedItem{std::move(*id),           std::move(*file),
-                     read_text(entry, "title"), read_text(entry, "kind"),
-                     read_text(entry, "folder"), read_whole_or(entry, "deletedAt"),
+  return DeletedItem{std::move(*id),           std::move(*file),           read_text(entry, "title"),
+                     read_text(entry, "kind"), read_text(entry, "folder"), read_whole_or(entry, "deletedAt"),
                      read_icon(entry)};
 }
 
@@ -106,8 +105,9 @@ std::vector<DropNotice> dropped_mrpack_notices(const std::vector<std::filesystem
     if (lower_extension(path) != "mrpack") continue;
     std::string name = utf8_lossy(path.filename().native());
     while (name.ends_with(".mrpack")) name.resize(name.size() - 7);
-    out.push_back({format_placeholders(translated_default("Setting up {name}"), {{"name", name}}),
-                   translated_default("Its mods are downloading from Modrinth. It shows up in your Library when it's ready.")});
+    out.push_back(
+        {format_placeholders(translated_default("Setting up {name}"), {{"name", name}}),
+         translated_default("Its mods are downloading from Modrinth. It shows up in your Library when it's ready.")});
   }
   return out;
 }

@@ -46,7 +46,8 @@ std::optional<std::string> keep_unless_in_set(std::optional<std::string> text, c
   return text;
 }
 
-std::optional<std::string> keep_known_profile_id(std::optional<std::string> id, const std::vector<ProfileEntry>& profiles) {
+std::optional<std::string> keep_known_profile_id(std::optional<std::string> id,
+                                                 const std::vector<ProfileEntry>& profiles) {
   if (!id) return std::nullopt;
   for (const ProfileEntry& p : profiles)
     if (p.id == *id) return id;

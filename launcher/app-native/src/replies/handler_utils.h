@@ -38,7 +38,8 @@ std::optional<T> keep_if_profile_idle(std::optional<T> candidate, const ProfileB
 }
 std::optional<std::string> keep_unless_in_set(std::optional<std::string> text, const std::set<std::string>& set,
                                               std::string_view key);
-std::optional<std::string> keep_known_profile_id(std::optional<std::string> id, const std::vector<ProfileEntry>& profiles);
+std::optional<std::string> keep_known_profile_id(std::optional<std::string> id,
+                                                 const std::vector<ProfileEntry>& profiles);
 // The path when it exists (links followed); any file-system error counts as absence.
 std::optional<std::string> keep_existing_path(std::optional<std::string> path);
 

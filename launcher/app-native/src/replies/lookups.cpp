@@ -20,7 +20,10 @@ std::string read_hub_error(const Json& reply, std::string_view fallback) {
 const std::array<PetInfo, 6>& pet_info_table() {
   static const std::array<PetInfo, 6> table{{
       {"cinder", "Cinder", "An ember sprite that flickers, throws sparks and glows in the dark.", {0xFF, 0x9A, 0x30}},
-      {"moss", "Moss", "A turtle with a garden on its shell. It walks after you and naps beside you.", {0x6F, 0xAE, 0x3E}},
+      {"moss",
+       "Moss",
+       "A turtle with a garden on its shell. It walks after you and naps beside you.",
+       {0x6F, 0xAE, 0x3E}},
       {"fold", "Fold", "A paper crane come to life. It loops the loop and rests on your shoulder.", {0xF2, 0x70, 0x5E}},
       {"wobble", "Wobble", "A jelly with a cherry on top that bounces along behind you.", {0xFF, 0x4F, 0x7B}},
       {"glim", "Glim", "A firefly with its own lantern, leaving sparkles wherever it flies.", {0x2F, 0x8A, 0x8F}},

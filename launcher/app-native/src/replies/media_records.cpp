@@ -15,8 +15,7 @@ std::string log_age_text(std::uint64_t seconds) {
   if (seconds < 86400) return format_placeholders(translated_default("{n} h ago"), {{"n", seconds / 3600}});
   const std::uint64_t days = seconds / 86400;
   return format_placeholders(
-      translate_plural(current_language(), static_cast<std::int64_t>(days), "{n} day ago|{n} days ago"),
-      {{"n", days}});
+      translate_plural(current_language(), static_cast<std::int64_t>(days), "{n} day ago|{n} days ago"), {{"n", days}});
 }
 
 std::optional<LogFileEntry> read_log_file_entry(const Json& entry, Clock& clock) {
@@ -26,8 +25,9 @@ std::optional<LogFileEntry> read_log_file_entry(const Json& entry, Clock& clock)
   const std::uint64_t modified = read_whole_or(entry, "modified");
   const auto now = static_cast<std::uint64_t>(clock.unix_seconds());
   const std::string age = log_age_text(now > modified ? now - modified : 0);
-  std::string label = *kind == "crash" ? format_placeholders(translated_default("Crash report · {when}"), {{"when", age}})
-                                       : *name + " \u00B7 " + age;
+  std::string label = *kind == "crash"
+                          ? format_placeholders(translated_default("Crash report · {when}"), {{"when", age}})
+                          : *name + " \u00B7 " + age;
   return LogFileEntry{std::move(*kind), std::move(*name), std::move(label)};
 }
 
@@ -38,7 +38,10 @@ std::vector<LogFileEntry> read_log_files(const Json* list, Clock& clock) {
 LogLine read_log_line_entry(const Json& entry) {
   const std::string level = read_text(entry, "level");
   LogLine line;
-  line.level = level == "error" ? LogLevel::Error : level == "warn" ? LogLevel::Warn : level == "debug" ? LogLevel::Debug : LogLevel::Info;
+  line.level = level == "error"   ? LogLevel::Error
+               : level == "warn"  ? LogLevel::Warn
+               : level == "debug" ? LogLevel::Debug
+                                  : LogLevel::Info;
   line.text = read_text(entry, "text");
   return line;
 }
@@ -54,14 +57,17 @@ std::optional<ScreenshotEntry> read_screenshot_entry(const Json& entry) {
   return ScreenshotEntry{std::move(*file), std::move(*path), read_whole_or(entry, "takenAt")};
 }
 
-std::vector<ScreenshotEntry> read_screenshot_entries(const Json* list) { return read_entries(list, read_screenshot_entry); }
+std::vector<ScreenshotEntry> read_screenshot_entries(const Json* list) {
+  return read_entries(list, read_screenshot_entry);
+}
 
 std::optional<MediaItem> read_media_entry(const Json& entry) {
   auto profile = read_required_text(entry, "profile");
   auto file = read_required_text(entry, "file");
   if (!profile || !file) return std::nullopt;
   const Json* name = json_member(entry, "profileName");
-  return MediaItem{std::move(*profile), name && name->is_string() ? name->get<std::string>() : translated_default("Profile"),
+  return MediaItem{std::move(*profile),
+                   name && name->is_string() ? name->get<std::string>() : translated_default("Profile"),
                    std::move(*file), read_signed(entry, "modified")};
 }
 

@@ -48,7 +48,7 @@ RunningProcesses read_running_processes(const Json* processes) {
 }
 
 std::vector<std::pair<std::string, std::uint32_t>> running_game_pids(const RunningProcesses& processes,
-                                                                      const std::set<std::string>& running) {
+                                                                     const std::set<std::string>& running) {
   std::vector<std::pair<std::string, std::uint32_t>> out;
   for (const auto& [id, pid] : processes)
     if (running.contains(id)) out.emplace_back(id, pid);
@@ -60,15 +60,15 @@ std::vector<std::string> read_version_ids(const Json& data) {
   const Json* list = json_list(data, "versions");
   if (!list) return out;
   for (const Json& entry : *list) {
-    if (entry.is_string()) out.push_back(entry.get<std::string>());
-    else if (auto id = read_required_text(entry, "id")) out.push_back(std::move(*id));
+    if (entry.is_string())
+      out.push_back(entry.get<std::string>());
+    else if (auto id = read_required_text(entry, "id"))
+      out.push_back(std::move(*id));
   }
   return out;
 }
 
-std::vector<std::string> read_json_strings(const Json* list) {
-  return read_entries(list, json_text_entry);
-}
+std::vector<std::string> read_json_strings(const Json* list) { return read_entries(list, json_text_entry); }
 
 std::vector<std::string> read_server_entries(const Json* servers) {
   return read_entries(servers, [](const Json& e) { return read_required_text(e, "address"); });
@@ -191,7 +191,8 @@ BisectStatus read_bisect_reply(const Json& data) {
   s.candidates = read_whole_or(data, "candidates");
   if (const Json* off = json_list(data, "off")) s.off_count = off->size();
   if (const Json* culprits = json_list(data, "culprit"))
-    for (const Json& c : *culprits) s.culprits.push_back(read_text(c, "name", "?") + " (" + read_text(c, "file", "?") + ")");
+    for (const Json& c : *culprits)
+      s.culprits.push_back(read_text(c, "name", "?") + " (" + read_text(c, "file", "?") + ")");
   s.not_mods = read_flag(data, "notMods");
   s.can_undo = read_flag(data, "canUndo");
   s.can_skip = read_flag(data, "canSkip");
@@ -214,8 +215,8 @@ JavaChoice read_java_choice_reply(const Json& data) {
     c.note = format_placeholders(translated_default("Next start uses Java {version} from {folder}"),
                                  {{"version", read_text(r, "version", "?")}, {"folder", path->get<std::string>()}});
   } else if (c.mode == "custom") {
-    c.note = translated_default(
-        "The folder you chose is gone or no longer fits this Minecraft version. Pick another one.");
+    c.note =
+        translated_default("The folder you chose is gone or no longer fits this Minecraft version. Pick another one.");
     c.warning = true;
   }
   c.path = read_text(data, "path");

@@ -32,7 +32,7 @@ using RunningProcesses = std::map<std::string, std::uint32_t>;
 RunningProcesses read_running_processes(const Json* processes);
 // The (profile, pid) pairs whose profile is in the running set, in the map's order.
 std::vector<std::pair<std::string, std::uint32_t>> running_game_pids(const RunningProcesses& processes,
-                                                                      const std::set<std::string>& running);
+                                                                     const std::set<std::string>& running);
 
 // The versions of a version-list reply's `data.versions`: texts, and the text `id` of objects.
 std::vector<std::string> read_version_ids(const Json& data);

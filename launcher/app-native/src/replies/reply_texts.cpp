@@ -26,7 +26,8 @@ std::string describe_damaged_file(std::string_view path) {
 
 std::vector<std::string> describe_damaged_files(const Json* files) {
   return read_entries(files, [](const Json& e) {
-    return e.is_string() ? std::optional<std::string>(describe_damaged_file(e.get_ref<const std::string&>())) : std::nullopt;
+    return e.is_string() ? std::optional<std::string>(describe_damaged_file(e.get_ref<const std::string&>()))
+                         : std::nullopt;
   });
 }
 
@@ -49,7 +50,8 @@ std::vector<T> version_parts(std::string_view version) {
   std::size_t start = 0;
   while (out.size() < 3) {
     std::size_t end = version.find_first_of(".-", start);
-    std::string_view piece = version.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view piece =
+        version.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
     T value = 0;
     bool digits = !piece.empty();

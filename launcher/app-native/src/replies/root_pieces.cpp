@@ -16,7 +16,8 @@
 namespace tarvik::app {
 
 DownloadProgress read_download_progress(const Json& data, std::string_view version) {
-  return DownloadProgress{std::string(version), read_number_or(data, "fraction", 0), read_text(data, "state", "fetching")};
+  return DownloadProgress{std::string(version), read_number_or(data, "fraction", 0),
+                          read_text(data, "state", "fetching")};
 }
 
 std::optional<std::string> art_icon_data_url(const std::filesystem::path& assets_folder, std::string_view file) {
@@ -35,7 +36,8 @@ std::optional<std::string> art_icon_data_url(const std::filesystem::path& assets
   QByteArray png;
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !square.save(&buffer, "PNG")) return std::nullopt;
-  return "data:image/png;base64," + base64_encode(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  return "data:image/png;base64," +
+         base64_encode(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 std::optional<std::uint8_t> tour_profile_settings_step(bool open, TourSettingsPage& page) {
@@ -86,7 +88,8 @@ ui::ContainerStyle warning_card_style() {
 }
 
 ui::ContainerStyle page_scrim_style(float v) {
-  return style_parts::box(ui::Background{theme_color(kPageColor).with_alpha(v * 0.8f * style_parts::draw_opacity())}, 0);
+  return style_parts::box(ui::Background{theme_color(kPageColor).with_alpha(v * 0.8f * style_parts::draw_opacity())},
+                          0);
 }
 
 ui::ContainerStyle sunken_panel_style() {

@@ -36,7 +36,8 @@ std::optional<ImportCandidate> read_import_candidate(const Json& entry, const st
   c.version = read_text(entry, "version");
   if (std::find(kKnownLoaders.begin(), kKnownLoaders.end(), c.loader) != kKnownLoaders.end()) {
     if (!c.version.empty() && std::find(supported.begin(), supported.end(), c.version) == supported.end())
-      c.problem = format_placeholders(translated_default("Minecraft {version} is not supported"), {{"version", c.version}});
+      c.problem =
+          format_placeholders(translated_default("Minecraft {version} is not supported"), {{"version", c.version}});
   } else {
     c.problem = format_placeholders(translated_default("Tarvik runs Fabric, and {loader} profiles can't come over"),
                                     {{"loader", capitalize_first(c.loader)}});
@@ -52,8 +53,8 @@ std::optional<ImportCandidate> read_import_candidate(const Json& entry, const st
 
 std::optional<ImportSource> read_import_source(const Json& entry, const std::vector<std::string>& supported) {
   ImportSource s;
-  s.instances = read_entries(json_list(entry, "instances"),
-                             [&](const Json& e) { return read_import_candidate(e, supported); });
+  s.instances =
+      read_entries(json_list(entry, "instances"), [&](const Json& e) { return read_import_candidate(e, supported); });
   if (s.instances.empty()) return std::nullopt;
   s.name = read_text(entry, "name", "Launcher");
   return s;

@@ -142,8 +142,8 @@ TEST_F(ContentRecords, icon_requests_skip_loaded_pictures_and_hits_without_icons
 
   std::vector<Row> rows{{"r1", "i1", {{"c1", "ic1", {{"g1", "ig1", {}}}}, {"c2", std::nullopt, {}}}}, {"r2", "i2", {}}};
   std::vector<IconRequest> out;
-  missing_row_icons(rows, pictures, id_of, icon_of, [](const Row& r) -> const std::vector<Row>& { return r.children; },
-                    out);
+  missing_row_icons(
+      rows, pictures, id_of, icon_of, [](const Row& r) -> const std::vector<Row>& { return r.children; }, out);
   EXPECT_EQ(out, (std::vector<IconRequest>{{"r1", "i1"}, {"c1", "ic1"}, {"g1", "ig1"}, {"r2", "i2"}}));
 }
 

@@ -28,7 +28,8 @@ std::optional<Post> read_post(const Json& e) {
 class Lookups : public ReplyReaderTest {};
 
 TEST_F(Lookups, element_readers_skip_what_they_refuse) {
-  EXPECT_EQ(read_events_list(parse(R"({"events": [{"x": 1}, {"id": "y"}]})"), read_id), (std::vector<std::string>{"y"}));
+  EXPECT_EQ(read_events_list(parse(R"({"events": [{"x": 1}, {"id": "y"}]})"), read_id),
+            (std::vector<std::string>{"y"}));
   EXPECT_TRUE(read_events_list(parse(R"({"events": {}})"), read_id).empty());
   EXPECT_EQ(read_fairplay_findings(parse(R"([{"id": "f"}, 3])"), read_id), (std::vector<std::string>{"f"}));
   EXPECT_TRUE(read_fairplay_findings(parse(R"({"id": "f"})"), read_id).empty());
@@ -48,7 +49,8 @@ TEST_F(Lookups, hub_posts_put_pinned_first_and_keep_order) {
 TEST_F(Lookups, hub_error_text) {
   EXPECT_EQ(read_hub_error(parse(R"({"data": {"error": "not_found"}})"), "fallback"), "fallback");
   EXPECT_EQ(read_hub_error(parse(R"({"data": {"error": "The hub is down."}})"), "fallback"), "The hub is down.");
-  EXPECT_EQ(read_hub_error(parse(R"({"data": {"error": "The hub is down.", "message": "Try later"}})"), "f"), "Try later");
+  EXPECT_EQ(read_hub_error(parse(R"({"data": {"error": "The hub is down.", "message": "Try later"}})"), "f"),
+            "Try later");
   EXPECT_EQ(read_hub_error(parse(R"({"data": "text"})"), "fallback"), "fallback");
 }
 
@@ -58,7 +60,8 @@ TEST_F(Lookups, pets_and_colours) {
   EXPECT_EQ(pet_by_id("moss")->name, "Moss");
   EXPECT_EQ(pet_by_id("rivet")->colour, (std::array<std::uint8_t, 3>{0x1D, 0x1C, 0x24}));
   EXPECT_EQ(pet_info_table()[0].id, "cinder");
-  for (const char* ok : {" #9a50c2 ", "##9A50C2", "9a50c2"}) EXPECT_EQ(parse_hex_colour(ok), (RgbColour{0x9a, 0x50, 0xc2})) << ok;
+  for (const char* ok : {" #9a50c2 ", "##9A50C2", "9a50c2"})
+    EXPECT_EQ(parse_hex_colour(ok), (RgbColour{0x9a, 0x50, 0xc2})) << ok;
   for (const char* bad : {"9a50c", "#9a50c2ff", "#9a50cg", "", "#"}) EXPECT_FALSE(parse_hex_colour(bad)) << bad;
 }
 

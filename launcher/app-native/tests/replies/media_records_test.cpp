@@ -30,8 +30,8 @@ TEST_F(MediaRecords, log_file_ages) {
     std::int64_t seconds_ago;
     const char* label;
   } cases[] = {
-      {89, "latest.log · just now"},      {90, "latest.log · 1 min ago"},    {3599, "latest.log · 59 min ago"},
-      {3600, "latest.log · 1 h ago"},     {86399, "latest.log · 23 h ago"},  {86400, "latest.log · 1 day ago"},
+      {89, "latest.log · just now"},          {90, "latest.log · 1 min ago"},   {3599, "latest.log · 59 min ago"},
+      {3600, "latest.log · 1 h ago"},         {86399, "latest.log · 23 h ago"}, {86400, "latest.log · 1 day ago"},
       {2 * 86400, "latest.log · 2 days ago"}, {-50, "latest.log · just now"},
   };
   for (const Case& c : cases)
@@ -102,7 +102,8 @@ TEST_F(MediaRecords, textures_keep_their_top_square_within_64_pixels) {
   EXPECT_EQ(oak.side, 16u);
   ASSERT_EQ(oak.pixels.size(), 16u * 16 * 4);
   // The last pixel of the square is (15, 15): row 15 of the strip, not a later frame.
-  EXPECT_EQ((std::vector<std::uint8_t>(oak.pixels.end() - 4, oak.pixels.end())), (std::vector<std::uint8_t>{15, 15, 7, 255}));
+  EXPECT_EQ((std::vector<std::uint8_t>(oak.pixels.end() - 4, oak.pixels.end())),
+            (std::vector<std::uint8_t>{15, 15, 7, 255}));
   EXPECT_EQ(oak.picture.width, 16);
   EXPECT_EQ(list[1].side, 1u);
 }

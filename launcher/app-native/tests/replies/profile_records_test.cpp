@@ -81,7 +81,8 @@ TEST_F(ProfileRecords, running_processes_keep_the_last_pid_and_skip_pids_out_of_
                         {"instance": "u", "pid": 1}, {"instanceId": "v"}])");
   RunningProcesses processes = read_running_processes(&list);
   EXPECT_EQ(processes, (RunningProcesses{{"p", 11}, {"s", 4294967295u}}));
-  EXPECT_EQ(running_game_pids(processes, {"s", "x"}), (std::vector<std::pair<std::string, std::uint32_t>>{{"s", 4294967295u}}));
+  EXPECT_EQ(running_game_pids(processes, {"s", "x"}),
+            (std::vector<std::pair<std::string, std::uint32_t>>{{"s", 4294967295u}}));
   EXPECT_TRUE(read_running_processes(nullptr).empty());
   EXPECT_EQ(read_string_set(parse(R"(["a", 3, "a", null, "b"])")), (std::set<std::string>{"a", "b"}));
   EXPECT_TRUE(read_string_set(parse(R"({"a": "b"})")).empty());
@@ -124,7 +125,8 @@ TEST_F(ProfileRecords, server_address_and_cloud_links) {
 }
 
 TEST_F(ProfileRecords, recent_game_versions) {
-  for (const char* v : {"26", "1.20", "1.20.1", "1.21.11", "26.1", "+1.20"}) EXPECT_TRUE(is_recent_game_version(v)) << v;
+  for (const char* v : {"26", "1.20", "1.20.1", "1.21.11", "26.1", "+1.20"})
+    EXPECT_TRUE(is_recent_game_version(v)) << v;
   for (const char* v : {"1", "1.19.4", "1.8.9", "1.21-pre1", "25", "", "1.", "x.30", "1.4294967296", "26a"})
     EXPECT_FALSE(is_recent_game_version(v)) << v;
   EXPECT_EQ(config_relative_path("", "a.toml"), "a.toml");

@@ -30,9 +30,8 @@ TEST_F(ReplyTexts, version_parts) {
     const char* version;
     std::vector<std::uint32_t> parts;
   } cases[] = {
-      {"+1.2", {1, 2}},        {"1.2-pre.3.4", {1, 2, 0}}, {"1.x", {1, 0}},      {"1.0.0", {1, 0, 0}},
-      {"", {0}},               {"+", {0}},                 {"4294967296.1", {0, 1}}, {"1.+", {1, 0}},
-      {"1..2", {1, 0, 2}},     {"-5", {0, 5}},
+      {"+1.2", {1, 2}}, {"1.2-pre.3.4", {1, 2, 0}}, {"1.x", {1, 0}}, {"1.0.0", {1, 0, 0}}, {"", {0}},
+      {"+", {0}},       {"4294967296.1", {0, 1}},   {"1.+", {1, 0}}, {"1..2", {1, 0, 2}},  {"-5", {0, 5}},
   };
   for (const Case& c : cases) EXPECT_EQ(version_parts_u32(c.version), c.parts) << c.version;
   EXPECT_EQ(version_parts_u64("4294967296.1"), (std::vector<std::uint64_t>{4294967296ull, 1}));
@@ -59,8 +58,8 @@ TEST_F(ReplyTexts, tour_scene_filter_reads_the_environment_each_time) {
     const char* scene;
     bool skipped;
   } cases[] = {
-      {"", "40-news", false},           {"12,", "40-news", false},      {" 12 , 40- ", "40-news", false},
-      {" 12 , 40- ", "12-mods", false}, {" 12 , 40- ", "41-x", true},   {"MODS", "mods", true},
+      {"", "40-news", false},           {"12,", "40-news", false},    {" 12 , 40- ", "40-news", false},
+      {" 12 , 40- ", "12-mods", false}, {" 12 , 40- ", "41-x", true}, {"MODS", "mods", true},
   };
   for (const Case& c : cases) {
     ::setenv("TARVIK_TOUR_ONLY", c.only, 1);
