@@ -1,23 +1,12 @@
 #include "theme_editor/settings_links.h"
 
-#include <QString>
-
 #include "app/messages.h"
 #include "focus/focus_wrapper.h"
 #include "i18n/translation.h"
+#include "text/case_mapping.h"
 #include "widgets/buttons.h"
 
 namespace tarvik::app {
-
-namespace {
-
-std::string upper_case(std::string_view text) {
-  const QByteArray upper =
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toUtf8();
-  return std::string(upper.constData(), static_cast<std::size_t>(upper.size()));
-}
-
-}  // namespace
 
 ui::Element settings_link_row(std::string_view label, OpenTarget target) {
   ui::Message open(AppMsg::OpenSharedFolder, std::move(target));

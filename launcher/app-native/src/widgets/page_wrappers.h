@@ -1,0 +1,57 @@
+#pragma once
+// The wrappers nearly every page builds its controls through: the switch, the scroll
+// area with the thin bar, the card that reacts to the pointer, the slide-in of entering
+// elements and the padded box of the friends panel. None keeps state or sends anything.
+#include <cstdint>
+#include <utility>
+
+#include "smooth/hover_lift.h"
+#include "smooth/smooth_scroll.h"
+#include "tarvik/ui/widgets/toggles.h"
+#include "tarvik/ui/wrapper.h"
+
+namespace tarvik::app {
+
+// Holds the switch's state (0 off, 1 on) around the switch. For now the knob jumps to
+// its new place; the slide comes with the animated wrappers.
+class AnimatedSwitch final : public ui::Wrapper {
+ public:
+  AnimatedSwitch(ui::Element content, std::uint8_t on) : Wrapper(std::move(content)), on_(on) {}
+  std::uint8_t on() const { return on_; }
+
+ private:
+  std::uint8_t on_;
+};
+
+// The switch in the launcher's switch style; give the same state to the switch and here.
+ui::Element switch_element(ui::Toggler toggle, bool on);
+
+// A vertical scroll area with the thin 6 px bar; it fills across when the
+// content fills and shrinks otherwise, and shrinks to the content's height.
+ScrollArea scroll_area(ui::Element content);
+
+// A card that rises while hovered (library and news) or gets a ring and shadow (wardrobe).
+ui::Element wrap_element_library(ui::Element card);
+ui::Element wrap_element_news(ui::Element card);
+ui::Element wrap_element_wardrobe(ui::Element card);
+
+// Draws its content shifted; the layout keeps the content's place and size.
+class SlideOffset final : public ui::Wrapper {
+ public:
+  SlideOffset(ui::Element content, ui::Vector offset) : Wrapper(std::move(content)), offset_(offset) {}
+  ui::Vector offset() const { return offset_; }
+  void draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Theme& theme, const ui::Style& style,
+            ui::Layout layout, ui::mouse::Cursor cursor, const ui::Rectangle& viewport) const override;
+
+ private:
+  ui::Vector offset_;
+};
+
+// The element drawn shifted by what is left of (dx, dy) under an ease-out at progress
+// `t`; finished (t >= 0.999) or with motion not allowed, the element itself.
+ui::Element slide_in(ui::Element element, float t, float dx, float dy);
+
+// The element with 14 px around it, at the top left.
+ui::Element padded_element_social(ui::Element element);
+
+}  // namespace tarvik::app
