@@ -4,46 +4,28 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "look_test_support.h"
 #include "styles/page_styles.h"
-#include "tarvik/ui/qt/runtime.h"
-#include "tarvik/ui/qt/window_host.h"
 #include "theme/styles.h"
 #include "theme_editor/settings_links.h"
 #include "widgets/buttons.h"
+#include "window_test_support.h"
 
 namespace tarvik::app {
 namespace {
 
 constexpr const char* kChildVariable = "TARVIK_LOOK_WINDOW_CHILD";
 
-#define LOOK_WINDOW_MESSAGES(X) X(0, Opened) X(1, Pressed)
-TARVIK_DECLARE_MESSAGES(LookWindowMsg, LOOK_WINDOW_MESSAGES);
-TARVIK_DEFINE_MESSAGES(LookWindowMsg, LOOK_WINDOW_MESSAGES)
+using test::OneWindowMsg;
 
-class LookPage final : public ui::qt::Program {
+class LookPage final : public test::OneWindowProgram {
  public:
-  ui::Task boot() override {
-    return ui::Task::window(ui::WindowOp::open(ui::Size{640, 360}, true, [](ui::WindowId id) {
-      return ui::Message(LookWindowMsg::Opened, id);
-    }));
-  }
-  ui::Task update(const ui::Message& m) override {
-    if (const auto* id = m.get<ui::WindowId>()) window = *id;
-    return ui::Task::none();
-  }
-  std::string title(ui::WindowId) const override { return "Look"; }
-  ui::Theme theme(ui::WindowId) const override { return app_theme(); }
+  LookPage() : OneWindowProgram(ui::Size{640, 360}, "Look") {}
   ui::Element view(ui::WindowId) override {
     auto card = ui::container(ui::Space(ui::px(160), ui::px(80))).style(container_style_fn(card_style_raised));
-    auto controls = ui::row(primary_button<LookWindowMsg>("Play", LookWindowMsg::Pressed),
+    auto controls = ui::row(primary_button<OneWindowMsg>("Play", OneWindowMsg::Pressed),
                             secondary_button("Later"), chip_label("Installed", true),
                             chip_label("1.21", false))
                         .spacing(10);
@@ -62,13 +44,7 @@ class LookPage final : public ui::qt::Program {
           return s;
         });
   }
-  ui::WindowId window = 0;
 };
-
-QImage grab(ui::qt::WindowHost* w) {
-  if (w == nullptr || w->screen() == nullptr) return {};
-  return w->screen()->grabWindow(w->winId()).toImage();
-}
 
 // Runs in a child on the virtual X server (started by the test below).
 TEST(LookWindowChild, PageAndForcedCardOnScreen) {
@@ -94,7 +70,7 @@ TEST(LookWindowChild, PageAndForcedCardOnScreen) {
     if (w == nullptr || !w->isExposed()) continue;
     const ui::Rectangle card = ui::Layout(w->ui().layout()).child(0).child(0).bounds();
     centre = QPoint(static_cast<int>(card.center().x * w->scale()), static_cast<int>(card.center().y * w->scale()));
-    shot = grab(w);
+    shot = test::grab_window(w);
     if (!shot.isNull() && QColor(shot.pixel(2, 2)) == page_colour && QColor(shot.pixel(centre)) == QColor(Qt::white)) {
       break;
     }
@@ -116,15 +92,8 @@ TEST(LookWindowChild, PageAndForcedCardOnScreen) {
 }
 
 TEST(LookWindow, ShowsTheLookInARealWindow) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "Xvfb is not installed";
-  }
-  const auto dir = std::filesystem::temp_directory_path() / ("tarvik-look-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  test::expect_child_passes(std::string("env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb TARVIK_RENDERER=software ") +
-                                kChildVariable + "='" + dir.string() + "' xvfb-run -a -s '-screen 0 800x600x24'",
-                            "LookWindowChild.*", dir);
-  if (!HasFailure()) std::filesystem::remove_all(dir);
+  if (!test::xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+  test::expect_window_child_passes(kChildVariable, "tarvik-look", "LookWindowChild.*", "800x600x24");
 }
 
 }  // namespace
