@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -123,6 +124,9 @@ TEST(PictureCaches, GlowDotsAreSizedCachedAndBounded) {
   glow_dot_image(2, 0, 0, 1, 1, 1);  // past 600: emptied, then this one kept
   EXPECT_EQ(glow_dot_count(), 1u);
   EXPECT_NE(glow_dot_image(3, 0, 0, 10, 20, 30).image.id, dot.image.id);
+
+  // A radius that is not a number still gives a (smallest) picture.
+  EXPECT_EQ(glow_dot_image(std::nanf(""), std::nanf(""), 1, 0, 0, 0).image.width, 2);
 
   const ui::Image figure = placeholder_figure_image();
   EXPECT_EQ(figure.width, 150);

@@ -112,6 +112,13 @@ TEST_F(BorrowedStyles, ToneTable) {
   }
   EXPECT_EQ(tone_color(0), accent_color());
   EXPECT_EQ(tone_color(1), accent_strong_color());
+
+  // Log lines: error and warning take the danger and warning tones, info is slightly dimmed.
+  ui::OpacityScope half(0.5f);
+  EXPECT_EQ(log_view_style(0), rgb(0xdf676b, 0.5f));
+  EXPECT_EQ(log_view_style(1), rgb(0xe3b341, 0.5f));
+  EXPECT_FLOAT_EQ(log_view_style(2).a, 0.46f);
+  EXPECT_EQ(log_view_style(3), rgb(0x8e8e9c, 0.5f));
 }
 
 TEST(SharedReaders, PresetsLowerTheValuesAndKeepTheName) {
