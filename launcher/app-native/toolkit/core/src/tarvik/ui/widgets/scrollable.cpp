@@ -10,6 +10,9 @@ namespace tarvik::ui {
 namespace {
 float max_scroll(float viewport, float content) { return std::max(0.f, content - viewport); }
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.f; }
+float room_beside(const Scrollbar& bar, const std::optional<float>& spacing) {
+  return spacing ? bar.width + bar.margin * 2 + std::max(0.f, finite_or_zero(*spacing)) : 0.f;
+}
 }  // namespace
 
 float ScrollableState::Offset::absolute(float viewport, float content) const {
@@ -45,14 +48,24 @@ std::vector<Tree> Scrollable::children() const {
   return out;
 }
 
+float Scrollable::v_room() const { return vertical() ? room_beside(vbar_, beside_) : 0.f; }
+float Scrollable::h_room() const { return horizontal() ? room_beside(hbar_, beside_) : 0.f; }
+
+Size Scrollable::extent(Layout layout) const {
+  const Size content = layout.child(0).bounds().size();
+  return {content.width + v_room(), content.height + h_room()};
+}
+
 Node Scrollable::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
   const Limits own = limits.width(width_).height(height_);
+  const float across_v = v_room(), across_h = h_room();
   Limits child_limits{{0, 0},
-                      {horizontal() ? kInfinity : own.max.width, vertical() ? kInfinity : own.max.height},
+                      {horizontal() ? kInfinity : std::max(0.f, own.max.width - across_v),
+                       vertical() ? kInfinity : std::max(0.f, own.max.height - across_h)},
                       horizontal(),
                       vertical()};
   Node child = content_.widget().layout(tree.children.at(0), renderer, child_limits);
-  Size size = own.resolve(width_, height_, child.size);
+  Size size = own.resolve(width_, height_, Size{child.size.width + across_v, child.size.height + across_h});
   std::vector<Node> kids;
   kids.push_back(std::move(child));
   return Node(size, std::move(kids));
@@ -99,7 +112,7 @@ mouse::Interaction Scrollable::mouse_interaction(const Tree& tree, Layout layout
                                                  const Rectangle& viewport, Renderer& renderer) const {
   const auto& state = tree.state_as<ScrollableState>();
   const Rectangle bounds = layout.bounds();
-  const Size content = layout.child(0).bounds().size();
+  const Size content = extent(layout);
   if (state.grabbed_x || state.grabbed_y) return mouse::Interaction::Grabbing;
   Bars b = bars(state, bounds, content);
   if ((b.v_rail && cursor.is_over(*b.v_rail)) || (b.h_rail && cursor.is_over(*b.h_rail))) {
@@ -113,14 +126,14 @@ mouse::Interaction Scrollable::mouse_interaction(const Tree& tree, Layout layout
 
 std::unique_ptr<Overlay> Scrollable::overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) {
   const auto& state = tree.state_as<ScrollableState>();
-  Vector t = state.translation(layout.bounds(), layout.child(0).bounds().size());
+  Vector t = state.translation(layout.bounds(), extent(layout));
   return content_.widget().overlay(tree.children.at(0), layout.child(0), renderer, translation - t);
 }
 
 void Scrollable::operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) {
   auto& state = tree.state_as<ScrollableState>();
   const Rectangle bounds = layout.bounds();
-  const Rectangle content_bounds = layout.child(0).bounds();
+  const Rectangle content_bounds = Rectangle::from(layout.child(0).bounds().position(), extent(layout));
   operation.scrollable(id_ ? &*id_ : nullptr, bounds, content_bounds,
                        state.translation(bounds, content_bounds.size()), state);
   operation.traverse([&](Operation& op) {
@@ -132,7 +145,7 @@ void Scrollable::update(Tree& tree, const Event& event, Layout layout, mouse::Cu
                         Clipboard& clipboard, Shell& shell, const Rectangle& viewport) {
   auto& state = tree.state_as<ScrollableState>();
   const Rectangle bounds = layout.bounds();
-  const Size content = layout.child(0).bounds().size();
+  const Size content = extent(layout);
 
   if (const auto* m = event.as<keyboard::ModifiersChanged>()) state.modifiers = m->modifiers;
 
@@ -233,7 +246,7 @@ void Scrollable::draw(const Tree& tree, Renderer& renderer, const Theme& theme, 
   const Rectangle bounds = layout.bounds();
   const Rectangle visible = bounds.intersection(viewport);
   if (visible.empty()) return;
-  const Size content = layout.child(0).bounds().size();
+  const Size content = extent(layout);
   const Vector t = state.translation(bounds, content);
   Bars b = bars(state, bounds, content);
   mouse::Cursor inner = cursor.is_over(bounds) ? cursor.translated(t) : mouse::Cursor::unavailable();

@@ -67,6 +67,10 @@ class Scrollable final : public Widget {
   Scrollable&& height(Length h) && { height_ = h; return std::move(*this); }
   Scrollable&& vertical_bar(Scrollbar b) && { vbar_ = b; return std::move(*this); }
   Scrollable&& horizontal_bar(Scrollbar b) && { hbar_ = b; return std::move(*this); }
+  // Gives the bars their own room beside the content, `spacing` away from it: the
+  // content is laid out narrower (vertical bar) or lower (horizontal bar) by the bar's
+  // width, margins and the spacing. Without it the bars are drawn over the content.
+  Scrollable&& bars_beside(float spacing) && { beside_ = spacing; return std::move(*this); }
   Scrollable&& on_scroll(std::function<Message(const ScrollViewport&)> f) && {
     on_scroll_ = std::move(f);
     return std::move(*this);
@@ -96,6 +100,11 @@ class Scrollable final : public Widget {
   bool vertical() const { return direction_ != ScrollDirection::Horizontal; }
   bool horizontal() const { return direction_ != ScrollDirection::Vertical; }
   void notify(const ScrollableState& state, const Rectangle& bounds, Size content, Shell& shell) const;
+  // Room a bar laid out beside the content takes across it (0 for a bar drawn over it).
+  float v_room() const;
+  float h_room() const;
+  // What is scrolled over: the content with the room of the bars beside it.
+  Size extent(Layout layout) const;
 
   Element content_;
   ScrollDirection direction_ = ScrollDirection::Vertical;
@@ -104,6 +113,7 @@ class Scrollable final : public Widget {
   Length height_ = Length::fill();
   Scrollbar vbar_;
   Scrollbar hbar_;
+  std::optional<float> beside_;
   std::function<Message(const ScrollViewport&)> on_scroll_;
   std::function<ScrollbarStyle(const Theme&)> style_;
 };
