@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tarvik/ui/display_list.h"
 #include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
+#include "tarvik/ui/wrapper.h"
 #include "widgets/page_wrappers.h"
 
 namespace tarvik::app {
@@ -77,6 +79,28 @@ TEST_F(PageWrappers, SlideInIsDrawnAboveItsNeighboursAndTakesThePointerWhereItIs
   EXPECT_EQ(h.interaction(), ui::mouse::Interaction::Pointer);
   h.move_to({50, 5});
   EXPECT_EQ(h.interaction(), ui::mouse::Interaction::None);
+}
+
+// A parent that passes no overlays on, as a widget of its own might.
+class NoOverlays final : public ui::Wrapper {
+ public:
+  using Wrapper::Wrapper;
+  std::unique_ptr<ui::Overlay> overlay(ui::Tree&, ui::Layout, ui::Renderer&, ui::Vector) override { return nullptr; }
+};
+
+TEST_F(PageWrappers, SlideInUnderAParentWithoutOverlaysIsDrawnInPlaceAndStillFollowsThePointer) {
+  h.view(NoOverlays(slide_in(block(TestMsg::Choose0), 0, 0, 20)));
+  const ui::DisplayList& frame = h.draw();
+  const auto quads = frame.all<ui::draw::FillQuad>();
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_FLOAT_EQ(quads[0].quad.bounds.y, 0);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (std::holds_alternative<ui::draw::FillQuad>(frame.commands()[i])) {
+      EXPECT_FLOAT_EQ(frame.transforms()[i].f, 20);  // drawn 20 px low
+    }
+  }
+  EXPECT_EQ(pressed_at({50, 45}), TestMsg::Choose0);
+  EXPECT_EQ(pressed_at({50, 5}), std::nullopt);
 }
 
 TEST_F(PageWrappers, SlideInWithinAScrollAreaStaysInsideIt) {
