@@ -157,7 +157,8 @@ TEST_F(handle_spine_dispatch, accent_field_keeps_the_first_seven_characters) {
       {"#\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "#\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
   };
   for (const auto& [typed, kept] : cases) {
-    const auto* s = make::accent_hex_typed(typed).get<UiSetting>();
+    const auto message = make::accent_hex_typed(typed);
+    const auto* s = message.get<UiSetting>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->key, "ui:accentHex");
     EXPECT_EQ(s->value, Json(kept)) << typed;
