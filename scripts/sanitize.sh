@@ -35,8 +35,9 @@ run_asan() {
   # Per-program options, if any, from scripts/asan-options/<program name> (options only, no
   # comments). The two OpenGL window programs the toolkit's tests start under Xvfb run without
   # leak detection: Mesa's drivers leave allocations behind in modules they unload at exit, so
-  # the reports carry no symbols a suppression could name. (tarvik-game sets its own default,
-  # since a launch clears the game's environment.)
+  # the reports carry no symbols a suppression could name. tarvik-game runs the Java VM in its
+  # own process, and LeakSanitizer cannot stop the VM's threads at exit: it runs without leak
+  # detection here, and by its own default where a launch clears its environment.
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:detect_stack_use_after_return=0:include_if_exists=$root/scripts/asan-options/%b"
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
