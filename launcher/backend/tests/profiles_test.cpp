@@ -1,5 +1,6 @@
 // Profile identifiers, folder resolution, the profiles lock and GET /instances.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 
@@ -211,6 +212,10 @@ TEST_F(ProfilesTest, ListingRefusesLinksAndFilesWhereFoldersBelong) {
       {"document is a folder", [&](const fs::path& dir) {
          fs::remove(dir / "instance.json");
          fs::create_directories(dir / "instance.json");
+       }, false},
+      {"document is a named pipe", [&](const fs::path& dir) {
+         fs::remove(dir / "instance.json");
+         ASSERT_EQ(::mkfifo((dir / "instance.json").c_str(), 0600), 0);
        }, false},
   };
   for (const auto& c : cases) {

@@ -127,7 +127,7 @@ Result<std::optional<Json>> list_plain_profile(int instances_fd, const std::stri
   const std::string record = name + "/tarvik/version-change.json";
   if (::fstatat(instances_fd, record.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
     return std::optional<Json>();
-  int doc_raw = open_without_links(instances_fd, (name + "/instance.json").c_str(), O_RDONLY);
+  int doc_raw = open_without_links(instances_fd, (name + "/instance.json").c_str(), O_RDONLY | O_NONBLOCK);
   if (doc_raw < 0) return std::optional<Json>();
   *decided = true;
   auto document = read_json_document_from(UniqueFd(doc_raw));

@@ -34,7 +34,8 @@ Result<ProfilesLockGuard> lock_profiles(BackendState& state) {
 
 Result<Json> read_json_document_at(int dir_fd, const char* name) {
   // A link is refused by the open itself; a folder or anything else by the look at what opened.
-  int raw = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe put there would wait for a writer for ever.
+  int raw = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (raw < 0) return fail(document_unreadable());
   return read_json_document_from(UniqueFd(raw));
 }
