@@ -88,14 +88,7 @@ class ContentFixture : public testing::BackendFixture {
   Json post(const std::string& path, const Json& body) { return request("POST", path, to_compact(body)); }
 
   // Names in a folder (files and folders), sorted.
-  static std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-      out.push_back(it->path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  static std::vector<std::string> names_in(const fs::path& dir) { return testing::names_in(dir); }
 
   FakeClock clock_;
   ScopedDefaultClock use_clock_{clock_};
