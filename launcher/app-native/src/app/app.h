@@ -20,10 +20,9 @@
 #include "tarvik/json_io.h"
 #include "tarvik/ui/event.h"
 #include "tarvik/ui/renderer.h"
+#include "text/formatting.h"
 
 namespace tarvik::app {
-
-inline constexpr const char* kLauncherVersion = "1.0.0";
 
 // One profile of the profile list, as GET /instances gives it.
 struct ProfileEntry {

@@ -11,8 +11,6 @@ namespace tarvik::app {
 
 namespace {
 
-constexpr std::string_view kBuiltInVersion = "1.0.0";
-
 constexpr std::array<DateWords, kLanguageCount> kDateWords{{
     {{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
      {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
@@ -185,7 +183,7 @@ std::string percent_encode(std::string_view text) {
 
 std::string next_patch_version() {
   std::array<std::uint64_t, 3> numbers{0, 0, 0};
-  std::string_view rest = kBuiltInVersion;
+  std::string_view rest = kLauncherVersion;
   for (std::size_t i = 0; i < numbers.size() && !rest.empty(); ++i) {
     auto cut = rest.find_first_of(".-");
     auto piece = rest.substr(0, cut);

@@ -10,6 +10,9 @@
 
 namespace tarvik::app {
 
+// This launcher's version.
+inline constexpr const char* kLauncherVersion = "1.0.0";
+
 // One language's date words, in the order of the language table.
 struct DateWords {
   std::array<std::string_view, 12> months;             // inside a date, January first
