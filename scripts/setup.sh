@@ -13,7 +13,7 @@ PACKAGES=(
   libpcre2-dev libmd4c-dev libcpp-httplib-dev
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev fonttools python3-brotli
   xvfb xauth dbus-daemon libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
-  curl aria2 pci.ids
+  curl aria2 pci.ids xdg-utils
   clang libclang-rt-14-dev
   qt6-webengine-dev libnss3-tools libx11-dev
 )
