@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libzip-dev libsqlite3-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libzip-dev zlib1g-dev libsqlite3-dev
   libpcre2-dev libmd4c-dev libcpp-httplib-dev
   qt6-base-dev qt6-svg-dev libgl-dev libqt6opengl6-dev fonttools python3-brotli
   xvfb xauth dbus-daemon libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
