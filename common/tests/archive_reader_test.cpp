@@ -123,9 +123,9 @@ TEST(ArchiveReader, SizeLimitsHoldAtTheirExactValues) {
   }
 
   const std::string four_mib(kMaxArchiveEntryBytes, 'm');
-  write_zip(dir / "entry.zip", {{"exact", four_mib}});
+  write_zip_files(dir / "entry.zip", {{"exact", four_mib}});
   EXPECT_EQ(outcome(dir / "entry.zip"), "[exact=4194304]");
-  write_zip(dir / "entry.zip", {{"over", four_mib + "m"}});
+  write_zip_files(dir / "entry.zip", {{"over", four_mib + "m"}});
   EXPECT_EQ(outcome(dir / "entry.zip"), kArchiveBadEntry);
 
   // Sixteen entries of 4 MiB fill the 64 MiB budget exactly; one byte more is refused.

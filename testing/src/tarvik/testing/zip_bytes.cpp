@@ -92,7 +92,7 @@ std::string zip_bytes(const ZipSpec& spec) {
 
 void write_zip(const std::filesystem::path& path, const ZipSpec& spec) { write_file(path, zip_bytes(spec)); }
 
-void write_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& files) {
+void write_zip_files(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& files) {
   ZipSpec spec;
   for (const auto& [name, data] : files) spec.entries.push_back(ZipEntrySpec{name, data});
   write_zip(path, spec);

@@ -36,6 +36,6 @@ std::string deflate_raw(const std::string& data);
 std::string zip_bytes(const ZipSpec& spec);
 void write_zip(const std::filesystem::path& path, const ZipSpec& spec);
 // A well-formed archive of deflated entries, name and content pairs.
-void write_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& files);
+void write_zip_files(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace tarvik::testing

@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "tarvik/backend/profiles/profile_trash.h"
+#include "files/trash.h"
 #include "tarvik/clock.h"
 #include "tarvik/testing/temp_dir.h"
 
