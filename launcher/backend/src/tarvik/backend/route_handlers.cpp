@@ -10,6 +10,7 @@
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
+#include "tarvik/backend/packs/pack_selection.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
 #include "tarvik/backend/prepare/prepare_routes.h"
@@ -72,6 +73,7 @@ void install_route_handlers() {
     register_profile_handlers();
     register_prepare_handlers();
     register_hardware_handlers();
+    packs::register_pack_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
     register_route_handler("serve_running_games", [](RouteCall& c) -> Result<Json> {

@@ -149,7 +149,9 @@ Result<std::vector<Json>> read_modrinth_projects(const ModrinthContentClient& cl
     Json chunk = Json::array();
     for (std::size_t i = start; i < std::min(ids.size(), start + 100); ++i) chunk.push_back(ids[i]);
     auto answer = retry_modrinth_request(client, "projects", {{"ids", to_compact(chunk)}});
-    if (!answer || !*answer || !(*answer)->is_array()) return fail(modrinth_unavailable());
+    if (!answer) return answer.failure();
+    if (!*answer) continue;  // a batch Modrinth has nothing for
+    if (!(*answer)->is_array()) return fail(modrinth_unavailable());
     for (auto& p : **answer) projects.push_back(std::move(p));
   }
   return projects;
@@ -177,7 +179,8 @@ Result<DownloadedFile> download_modrinth_file(const Json& file_record, const std
     return fail(modrinth_unavailable());
   auto downloaded = download_checked_file(request);
   if (!downloaded) return downloaded.failure();
-  if (downloaded->bytes != request.size_limit) return fail(modrinth_unavailable());
+  // A short download is the file's fault; the temporary file goes with the result.
+  if (downloaded->bytes != request.size_limit) return fail(checksum_mismatch());
   return downloaded;
 }
 

@@ -124,7 +124,7 @@ void select_pack(BackendState& state, std::string_view profile_id, const fs::pat
   Json body{{"type", kind}, {"file", file}, {"enabled", true}, {"allowIncompatible", false}};
   Json empty_query = Json::object();
   RouteCall call{state, body, empty_query, std::string(profile_id), {}, profile_dir, Json::object(), "POST"};
-  call.fields = Json{{"type", kind}, {"file", file}, {"enabled", true}, {"allowIncompatible", false}};
+  call.fields = Json{{"type", kind}, {"file", file}, {"enabled", true}, {"allowIncompatible", false}, {"live", false}};
   (void)call_route_handler("set_profile_packs_route", call);
 }
 
