@@ -9,7 +9,6 @@
 #include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/random.h"
-#include "tarvik/text.h"
 
 namespace tarvik::content {
 
@@ -77,34 +76,6 @@ Result<Json> record_live_change(const fs::path& profile_dir, Json change) {
   }
   ::unlink(request.c_str());
   return fail(504, kGameDidNotAnswer);
-}
-
-void find_live_entry(std::vector<std::string>& items, std::string_view text) {
-  std::erase_if(items, [&](const std::string& item) { return item == text; });
-}
-
-std::string format_live_message(const std::vector<std::string>& items) {
-  Json list = Json::array();
-  for (const auto& item : items) list.push_back(item);
-  return to_compact(list);
-}
-
-void format_live_entry(std::vector<std::string>& lines, std::string_view key, std::string_view value) {
-  const std::string prefix = std::string(key) + ":";
-  std::string line = prefix + std::string(value);
-  for (auto& existing : lines)
-    if (starts_with(existing, prefix)) {
-      existing = std::move(line);
-      return;
-    }
-  lines.push_back(std::move(line));
-}
-
-std::optional<Json> read_live_entry_name(std::string_view name, const Json& entries) {
-  if (!entries.is_array()) return std::nullopt;
-  for (const auto& entry : entries)
-    if (entry.is_object() && json_text(entry, "name") == std::optional<std::string>(name)) return entry;
-  return std::nullopt;
 }
 
 }  // namespace tarvik::content

@@ -1,13 +1,9 @@
 #pragma once
 // The channel by which a running game takes a change: a request file in the profile's
-// tarvik/live folder, answered by the game with a "done" file of the same id. Plus the small
-// list and options.txt line helpers that the live-change callers share.
+// tarvik/live folder, answered by the game with a "done" file of the same id. The callers'
+// list and options.txt line helpers are in game/options/option_lines.h.
 #include <chrono>
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "tarvik/json_io.h"
 #include "tarvik/result.h"
@@ -24,15 +20,5 @@ inline constexpr std::chrono::milliseconds kLiveAnswerPoll{50};
 // which it reads, deletes and parses. No answer (the request is then withdrawn) or one that is
 // not JSON: 504. A folder or file step that fails: 500. The callers read "ok" and "message".
 Result<Json> record_live_change(const std::filesystem::path& profile_dir, Json change);
-
-// Removes every item equal to `text`, keeping the order of the rest.
-void find_live_entry(std::vector<std::string>& items, std::string_view text);
-// The compact JSON array text of the list: ["a","b"].
-std::string format_live_message(const std::vector<std::string>& items);
-// Sets the options.txt line "key:value": replaces the first line that starts with "key:",
-// else appends it.
-void format_live_entry(std::vector<std::string>& lines, std::string_view key, std::string_view value);
-// The first object of `entries` whose "name" is `name`.
-std::optional<Json> read_live_entry_name(std::string_view name, const Json& entries);
 
 }  // namespace tarvik::content

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/game_versions.h"
 #include "tarvik/backend/packs/pack_formats.h"
 #include "tarvik/backend/packs/settings_files.h"
@@ -211,14 +212,9 @@ std::optional<std::vector<std::string>> read_option_array(const std::vector<std:
   const std::string prefix = std::string(key) + ":";
   for (const auto& line : lines) {
     if (!starts_with(line, prefix)) continue;
-    auto parsed = parse_json(trim_ascii(std::string_view(line).substr(prefix.size())));
-    if (!parsed || !parsed->is_array()) return std::nullopt;
-    std::vector<std::string> items;
-    for (const auto& item : *parsed) {
-      if (!item.is_string()) return std::nullopt;
-      items.push_back(item.get<std::string>());
-    }
-    return items;
+    auto items = parse_text_list_json(std::string_view(line).substr(prefix.size()));
+    if (!items) return std::nullopt;
+    return std::move(items).value();
   }
   return std::nullopt;
 }

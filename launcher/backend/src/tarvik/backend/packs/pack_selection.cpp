@@ -7,6 +7,7 @@
 #include "tarvik/atomic_file.h"
 #include "tarvik/backend/content/live_change.h"
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/game_versions.h"
 #include "tarvik/backend/packs/pack_formats.h"
 #include "tarvik/backend/packs/pack_listing.h"
@@ -19,10 +20,6 @@
 namespace tarvik::packs {
 
 namespace fs = std::filesystem;
-using content::find_live_entry;
-using content::format_live_entry;
-using content::format_live_message;
-using content::read_live_entry_name;
 
 namespace {
 
@@ -35,7 +32,8 @@ const char* listing_key(std::string_view type) { return type == "shader" ? "shad
 
 std::optional<Json> listing_entry(const Json& listing, std::string_view type, std::string_view base) {
   auto list = listing.find(listing_key(type));
-  return list == listing.end() ? std::nullopt : read_live_entry_name(base, *list);
+  if (list == listing.end() || !list->is_array()) return std::nullopt;
+  return find_object_by_name(list->get<std::vector<Json>>(), base);
 }
 
 // The reason a pack may not be turned on, or nothing.
@@ -62,14 +60,14 @@ Status write_resource_pack_choice(const fs::path& home, const fs::path& profile,
   std::vector<std::string> packs = read_option_list(file.lines, "resourcePacks");
   std::vector<std::string> allowed = read_option_list(file.lines, "incompatibleResourcePacks");
   remove_pack_entries(packs, id, base);
-  find_live_entry(allowed, id);
+  remove_equal_texts(allowed, id);
   if (enabled) {
     if (packs.empty()) packs.push_back("vanilla");
     packs.push_back(id);
     if (json_text(entry, "status") == std::optional<std::string>("incompatible")) allowed.push_back(id);
   }
-  format_live_entry(file.lines, "resourcePacks", format_live_message(packs));
-  format_live_entry(file.lines, "incompatibleResourcePacks", format_live_message(allowed));
+  set_option_line(file.lines, "resourcePacks", write_text_list_json(packs));
+  set_option_line(file.lines, "incompatibleResourcePacks", write_text_list_json(allowed));
   return write_text_lines(path, file.lines, file.crlf);
 }
 

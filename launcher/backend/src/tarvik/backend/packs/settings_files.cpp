@@ -5,6 +5,7 @@
 
 #include "tarvik/atomic_file.h"
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/platform/storage.h"
 #include "tarvik/text.h"
 
@@ -108,14 +109,7 @@ Result<std::optional<std::string>> read_optional_text_file(const fs::path& path,
 
 std::vector<std::string> split_file_lines(std::string_view text) {
   std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  for (std::string_view line : split_option_lines(text)) lines.emplace_back(line);
   return lines;
 }
 
