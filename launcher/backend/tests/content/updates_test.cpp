@@ -175,6 +175,24 @@ TEST_F(UpdatesTest, ApplyingReplacesKeepsABackupAndTheDisabledState) {
   EXPECT_EQ(testing::read_file(backup / "h.jar"), "held");
 }
 
+TEST_F(UpdatesTest, AResourcePackThatWasOnStaysOnUnderItsNewName) {
+  const std::string pack = content_testing::make_zip({{"pack.mcmeta", R"({"pack":{"pack_format":15}})"}});
+  const std::string next = content_testing::make_zip({{"pack.mcmeta", R"({"pack":{"pack_format":15}})"}, {"x", "2"}});
+  installed("resourcepacks", "r.zip", pack,
+            version("PR", "r1", "2023-05-01T00:00:00Z", "release", "r-1.zip", "r1", "minecraft"),
+            {version("PR", "r2", "2023-06-01T00:00:00Z", "release", "r-2.zip", next, "minecraft")});
+  testing::write_file(dir_path_ / "options.txt", "resourcePacks:[\"vanilla\",\"file/r.zip\"]\n");
+
+  auto reply = apply(Json{{"all", true}});
+  ASSERT_EQ(status(reply), 200) << reply.dump();
+  EXPECT_EQ(reply["data"]["updated"][0]["now"], "r-2.zip");
+  auto packs = request("GET", "/instances/" + id_ + "/packs");
+  ASSERT_EQ(status(packs), 200) << packs.dump();
+  ASSERT_EQ(packs["data"]["resourcePacks"].size(), 1u);
+  EXPECT_EQ(packs["data"]["resourcePacks"][0]["file"], "r-2.zip");
+  EXPECT_TRUE(packs["data"]["resourcePacks"][0]["active"]);
+}
+
 TEST_F(UpdatesTest, ItemsFormReportsPerFileFailures) {
   installed("mods", "a.jar", "a", version("PA", "a1", "2023-05-01T00:00:00Z", "release", "a-1.jar", "a1"),
             {version("PA", "a0", "2023-04-01T00:00:00Z", "release", "a-0.jar", "a0"),

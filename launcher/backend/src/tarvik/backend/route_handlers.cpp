@@ -11,9 +11,11 @@
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
 #include "tarvik/backend/packs/pack_selection.h"
+#include "tarvik/backend/playtime/playtime_stats.h"
 #include "tarvik/backend/profiles/listing.h"
 #include "tarvik/backend/profiles/profile_routes.h"
 #include "tarvik/backend/prepare/prepare_routes.h"
+#include "tarvik/backend/servers/saved_servers.h"
 #include "tarvik/backend/settings.h"
 
 namespace tarvik {
@@ -73,6 +75,8 @@ void install_route_handlers() {
     register_profile_handlers();
     register_prepare_handlers();
     register_hardware_handlers();
+    register_playtime_handlers();
+    register_server_handlers();
     packs::register_pack_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });

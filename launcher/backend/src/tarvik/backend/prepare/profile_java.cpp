@@ -8,6 +8,7 @@
 
 #include "tarvik/backend/content/busy_mark.h"
 #include "tarvik/backend/game/java_discovery.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_files.h"
 #include "tarvik/backend/profiles/profile_store.h"
@@ -141,7 +142,7 @@ Result<Json> profile_java_route(BackendState& state, std::string_view profile_id
       return fail(400, kInvalidSettings);
     }
     document["java"] = std::move(java);
-    TARVIK_TRY(write_json_document(document_path, document));
+    TARVIK_TRY(write_instance_file(document_path, document));
   }
 
   JavaChoice choice = read_java_choice(document);
