@@ -8,9 +8,7 @@
 
 #include <cerrno>
 
-#include "tarvik/fd_io.h"
-#include "tarvik/random.h"
-#include "tarvik/unique_fd.h"
+#include "tarvik/temp_file.h"
 
 namespace tarvik {
 
@@ -19,33 +17,12 @@ namespace fs = std::filesystem;
 Result<void, IoError> write_file_atomically(const fs::path& target, std::string_view bytes, unsigned mode) {
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  UniqueFd fd;
-  fs::path tmp;
-  for (int attempt = 0; attempt < 64 && !fd; ++attempt) {
-    tmp = dir / (".tmp" + random_alnum(6));
-    int raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (raw >= 0) fd.reset(raw);
-    else if (errno != EEXIST) return fail(IoError::from_errno(errno));
-  }
-  if (!fd) return fail(IoError::from_errno(EEXIST));
-  auto cleanup = [&](int err) {
-    fd.reset();
-    ::unlink(tmp.c_str());
-    return fail(IoError::from_errno(err));
-  };
-  if (!write_all(fd.get(), bytes)) return cleanup(errno);
-  if (::fsync(fd.get()) != 0) return cleanup(errno);
-  fd.reset();
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    return fail(IoError::from_errno(err));
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  auto tmp = TempFile::create_in(dir, mode);
+  if (!tmp) return tmp.failure();
+  if (auto w = tmp->write(bytes); !w) return w;
+  if (auto f = tmp->flush(); !f) return f;
+  auto committed = persist_temp_file(std::move(tmp).value(), target);
+  if (!committed) return fail(committed.error().error);
   return {};
 }
 
