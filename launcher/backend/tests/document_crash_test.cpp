@@ -20,6 +20,7 @@
 #include "tarvik/atomic_file.h"
 #include "tarvik/backend/content/install.h"
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_store.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
 #include "tarvik/json_io.h"
@@ -60,7 +61,7 @@ int write_generation(const Paths& p, std::uint64_t gen) {
     return {};
   });
   if (!s) return 2;
-  if (!write_json_document(p.profile / "instance.json", instance_for(gen))) return 3;
+  if (!write_instance_file(p.profile / "instance.json", instance_for(gen))) return 3;
   if (!write_file_atomically(p.profile / "installed-mods.json", to_pretty(mods_for(gen)))) return 4;
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "tarvik/atomic_file.h"
 #include "tarvik/backend/content/jar_metadata.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_files.h"
 #include "tarvik/backend/profiles/profile_trash.h"
@@ -240,7 +241,7 @@ Result<std::vector<std::string>> place_content_file(const fs::path& profile_dir,
     next.push_back(std::move(entry));
   }
   // A failed write leaves the old list; the installation itself stands.
-  (void)write_file_atomically(profile_dir / "installed-mods.json", to_pretty(next));
+  (void)write_instance_file(profile_dir / "installed-mods.json", next);
   return replaced;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tarvik/backend/game/argument_rules.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/backend/profiles/profile_store.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
@@ -23,8 +24,8 @@ Result<Json> new_profile_record(const fs::path& folder, std::string_view profile
     TARVIK_TRY(ensure_dir(folder / sub));
   auto guide_time = now_epoch_millis();
   if (!guide_time) return guide_time.failure();
-  TARVIK_TRY(write_json_document(folder / "tarvik" / "guide-pending", Json(*guide_time)));
-  TARVIK_TRY(write_json_document(folder / "tarvik" / "active-profile.json",
+  TARVIK_TRY(write_instance_file(folder / "tarvik" / "guide-pending", Json(*guide_time)));
+  TARVIK_TRY(write_instance_file(folder / "tarvik" / "active-profile.json",
                                  Json{{"name", profile_label(name, profile_id)}}));
   auto created = now_epoch_millis();
   if (!created) return created.failure();
@@ -53,7 +54,7 @@ Result<Json> create_profile(BackendState& state, std::string_view name, std::str
   fs::path folder = instances / *id;
   auto record = new_profile_record(folder, *id, *trimmed, version);
   if (!record) return record.failure();
-  TARVIK_TRY(write_json_document(folder / "instance.json", *record));
+  TARVIK_TRY(write_instance_file(folder / "instance.json", *record));
   return Json{{"created", *id}};
 }
 

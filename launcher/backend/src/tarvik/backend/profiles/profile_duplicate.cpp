@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarvik/backend/documents.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/backend/profiles/profile_store.h"
@@ -101,9 +102,9 @@ Status build_copy(const fs::path& source, const fs::path& target, const std::str
   document["id"] = new_id;
   document["name"] = new_name;
   document["createdAtEpochMillis"] = *created;
-  TARVIK_TRY(write_json_document(target / "tarvik" / "active-profile.json",
+  TARVIK_TRY(write_instance_file(target / "tarvik" / "active-profile.json",
                                  Json{{"name", profile_label(new_name, new_id)}}));
-  TARVIK_TRY(write_json_document(target / "instance.json", document));
+  TARVIK_TRY(write_instance_file(target / "instance.json", document));
   return {};
 }
 

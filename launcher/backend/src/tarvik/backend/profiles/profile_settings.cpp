@@ -1,6 +1,7 @@
 #include "tarvik/backend/profiles/profile_settings.h"
 
 #include "tarvik/backend/launch/jvm_flags.h"
+#include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_ids.h"
 #include "tarvik/backend/profiles/profile_store.h"
@@ -70,7 +71,7 @@ Result<Json> save_profile_settings(BackendState& state, std::string_view profile
   } else {
     return fail(400, kInvalidProfileSettings);
   }
-  TARVIK_TRY(write_json_document(*dir / "instance.json", document));
+  TARVIK_TRY(write_instance_file(*dir / "instance.json", document));
   return Json{{"saved", std::string(profile_id)}};
 }
 

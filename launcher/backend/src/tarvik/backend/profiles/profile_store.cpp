@@ -37,37 +37,6 @@ Result<std::uint64_t> now_epoch_millis() {
   return static_cast<std::uint64_t>(millis);
 }
 
-Status write_json_document(const fs::path& path, const Json& value) {
-  if (!check_storage_target(path, TargetKind::File)) return fail(document_unreadable());
-  fs::path dir = path.parent_path();
-  if (dir.empty() || path.filename().empty()) return fail(500, kProfileFilesUnsafe);
-  std::string text;
-  try {
-    text = value.dump(2, ' ', false, Json::error_handler_t::strict);
-  } catch (const Json::exception&) {
-    return fail(400, kInvalidProfileSettings);
-  }
-  UniqueFd fd;
-  fs::path tmp;
-  for (int attempt = 0; attempt < 64 && !fd; ++attempt) {
-    tmp = dir / (".tmp" + random_alnum(6));
-    int raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (raw >= 0) fd.reset(raw);
-    else if (errno != EEXIST) return fail(document_unreadable());
-  }
-  if (!fd) return fail(document_unreadable());
-  auto discard = [&](BackendError error) {
-    fd.reset();
-    ::unlink(tmp.c_str());
-    return fail(std::move(error));
-  };
-  if (!system_file_ops().write_all(fd.get(), text.data(), text.size())) return discard(document_unreadable());
-  if (::fsync(fd.get()) != 0) return discard(document_unreadable());
-  fd.reset();
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return discard(BackendError{kProfileFilesUnsafe, 500});
-  return {};
-}
-
 Status list_folder_tree(const fs::path& folder, std::vector<fs::path>& out, std::size_t depth) {
   if (out.size() > kMaxTreeEntries || depth > kMaxTreeDepth) return fail(500, kProfileFilesUnsafe);
   if (!check_storage_target(folder, TargetKind::Folder)) return fail(document_unreadable());

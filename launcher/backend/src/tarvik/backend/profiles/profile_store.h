@@ -1,6 +1,6 @@
 #pragma once
 // The small operations every part of the profile store shares: folders made without following
-// links, the store's clock, whole-document writes, bounded walks of a folder tree, tree removal
+// links, the store's clock, bounded walks of a folder tree, tree removal
 // and streamed copies.
 #include <cstdint>
 #include <filesystem>
@@ -25,10 +25,6 @@ Status ensure_dir(const std::filesystem::path& path);
 // The wall clock in whole milliseconds since 1970-01-01 UTC; a clock set before that gives
 // 500 "Profile files could not be accessed safely.".
 Result<std::uint64_t> now_epoch_millis();
-
-// Writes one JSON value pretty-printed through a temporary file in the same folder and a
-// rename over the path. A link or folder at the path is refused.
-Status write_json_document(const std::filesystem::path& path, const Json& value);
 
 // Appends every entry below `folder`, each folder after its own contents. Links, entries that
 // cannot be looked at and folders that cannot be listed give 500 "The saved document could
