@@ -1,10 +1,12 @@
 #include "tarvik/backend/launch/launch_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "tarvik/backend/game/integrity_files.h"
 #include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/launch/game_host_lookup.h"
 #include "tarvik/digest.h"
@@ -57,30 +59,21 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool holds_line_break_or_nul(std::string_view s) { return s.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos; }
 
-// Crash reports present before the start, so that the run's own can be told apart later:
-// hs_err_pid*.log in the profile folder and *.txt in its crash-reports folder.
+// Crash reports present before the start, so that the run's own can be told apart later.
 Result<std::map<fs::path, CrashFileStamp>, IoError> snapshot_crash_reports(const fs::path& profile) {
+  auto listed = count_crash_reports(profile);
+  if (!listed) return listed.failure();
   std::map<fs::path, CrashFileStamp> out;
-  auto scan = [&out](const fs::path& folder, auto accept) -> Result<void, IoError> {
+  for (const fs::path& path : *listed) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec == std::errc::no_such_file_or_directory) return {};
-    if (ec) return fail(IoError{ec, ec.message()});
-    for (const auto& entry : it) {
-      std::string name = entry.path().filename().string();
-      std::error_code ec2;
-      if (!accept(name) || !entry.is_regular_file(ec2)) continue;
-      CrashFileStamp stamp;
-      stamp.size = fs::file_size(entry.path(), ec2);
-      if (ec2) continue;
-      stamp.modified = fs::last_write_time(entry.path(), ec2);
-      if (ec2) continue;
-      out[entry.path()] = stamp;
-    }
-    return {};
-  };
-  TARVIK_TRY(scan(profile, [](const std::string& n) { return starts_with(n, "hs_err_pid") && ends_with(n, ".log"); }));
-  TARVIK_TRY(scan(profile / "crash-reports", [](const std::string& n) { return ends_with(n, ".txt"); }));
+    CrashFileStamp stamp;
+    stamp.size = static_cast<std::uintmax_t>(st.st_size);
+    stamp.modified = fs::last_write_time(path, ec);
+    if (ec) continue;
+    out[path] = stamp;
+  }
   return out;
 }
 

@@ -27,34 +27,6 @@ constexpr std::size_t kMaxLiveAllowedBytes = 16u * 1024 * 1024;
 
 BackendError unreadable() { return backend_error(500, kVerifiedCopyUnreadable); }
 
-struct PlainFile {
-  std::string name;
-  std::uint64_t size = 0;
-  FileTimeNanos modified = 0;
-};
-
-FileTimeNanos nanos_since_1970(const struct timespec& t) {
-  if (t.tv_sec < 0) return 0;
-  return static_cast<FileTimeNanos>(t.tv_sec) * 1'000'000'000u + static_cast<FileTimeNanos>(t.tv_nsec);
-}
-
-std::vector<PlainFile> list_plain_files(const fs::path& folder) {
-  std::vector<PlainFile> out;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return out;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == ".." || !is_valid_utf8(name)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({std::move(name), static_cast<std::uint64_t>(st.st_size), nanos_since_1970(st.st_mtim)});
-  }
-  ::closedir(dir);
-  std::sort(out.begin(), out.end(), [](const PlainFile& a, const PlainFile& b) { return a.name < b.name; });
-  return out;
-}
-
-
 // Writes the text to "<path>.part" and renames it over the path.
 Status replace_document(const fs::path& path, std::string_view text) {
   fs::path part = path;
@@ -123,16 +95,6 @@ Result<std::string> hash_regular_file_sha256(const fs::path& path) {
   return std::move(*hex);
 }
 
-Result<fs::path> integrity_folder(const fs::path& home, std::string_view profile_id) {
-  auto dir = resolve_profile_dir(home, profile_id);
-  if (!dir) return dir.failure();
-  const fs::path integrity = home / "integrity";
-  const fs::path folder = integrity / std::string(profile_id);
-  if (!check_storage_target(integrity, TargetKind::Folder) || !check_storage_target(folder, TargetKind::Folder))
-    return fail(unreadable());
-  return folder;
-}
-
 Result<SealedFiles> snapshot_verified_copy(const fs::path& home, std::string_view profile_id,
                                            std::uint64_t blob_budget) {
   auto profile = resolve_profile_dir(home, profile_id);
@@ -145,7 +107,7 @@ Result<SealedFiles> snapshot_verified_copy(const fs::path& home, std::string_vie
   const fs::path mods = *profile / "mods";
   SealedFiles sealed;
   std::uint64_t total = 0;
-  for (const PlainFile& file : list_plain_files(mods)) {
+  for (const IntegrityFile& file : list_integrity_files(mods)) {
     auto sha = hash_regular_file_sha256(mods / file.name);
     if (!sha) return sha.failure();
     total += file.size;

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "tarvik/backend/game/integrity_files.h"
 #include "tarvik/backend/game/verified_files.h"
 #include "tarvik/result.h"
 
 namespace tarvik {
 
-inline constexpr const char* kVerifiedCopyUnreadable = "The verified copy of this profile could not be read.";
 // Blobs are made only while the running total of sealed sizes stays within this.
 inline constexpr std::uint64_t kVerifiedCopyBlobBudget = 8589934592ull;
 
@@ -33,10 +33,6 @@ struct ManifestCheck {
   std::optional<std::string> found;  // filled in by the verification
 };
 using ManifestMap = std::map<std::string, ManifestCheck>;
-
-// "integrity/<profile id>" of the data folder, once the profile resolves; a link or file
-// standing there is refused.
-Result<std::filesystem::path> integrity_folder(const std::filesystem::path& home, std::string_view profile_id);
 
 Result<SealedFiles> snapshot_verified_copy(const std::filesystem::path& home, std::string_view profile_id,
                                            std::uint64_t blob_budget = kVerifiedCopyBlobBudget);
