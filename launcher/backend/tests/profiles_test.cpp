@@ -242,11 +242,11 @@ TEST_F(ProfilesTest, ListingRefusesLinksAndFilesWhereFoldersBelong) {
 TEST_F(ProfilesTest, ListingWithoutInstancesFolderAndRunningMark) {
   EXPECT_EQ(request("GET", "/instances")["data"], (Json{{"instances", Json::array()}}));
   make_profile(id_n(1), Json::object());
-  auto busy = std::make_shared<GameEntry>();
-  busy->busy_thread = std::this_thread::get_id();
-  handle_.state->running_games->lock()->emplace(id_n(1), busy);
+  handle_.state->running_games->lock()->emplace(id_n(1), GameSlot::claim());
   EXPECT_EQ(request("GET", "/instances")["data"]["instances"][0]["running"], false);
-  (*handle_.state->running_games->lock())[id_n(1)] = std::make_shared<GameEntry>();
+  auto running = GameSlot::game();
+  running->started = true;
+  (*handle_.state->running_games->lock())[id_n(1)] = running;
   EXPECT_EQ(request("GET", "/instances")["data"]["instances"][0]["running"], true);
 }
 

@@ -224,24 +224,26 @@ namespace {
 
 class ReleaseWaitTest : public BackendFixture {};
 
-TEST_F(ReleaseWaitTest, OnlyALaunchInProgressIsWaitedFor) {
+TEST_F(ReleaseWaitTest, OnlyAParkedGameIsEndedAndWaitedFor) {
   FakeClock clock;
   ScopedDefaultClock use_clock(clock);
-  auto starting = std::make_shared<GameEntry>();
-  starting->in_launch = true;
-  handle_.state->running_games->lock()->emplace("p", starting);
+  auto parked = GameSlot::game(ParkedLaunch{});
+  handle_.state->running_games->lock()->emplace("p", parked);
   auto start = clock.monotonic_now();
   Json reply = request("POST", "/instances/p/release");
   EXPECT_EQ(error(reply), "Minecraft is already running or starting for this profile.");
   EXPECT_GE(clock.monotonic_now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(starting->stopping);
-  // A game already handed over, or a job's busy mark, is not waited for.
-  starting->in_launch = false;
-  start = clock.monotonic_now();
-  EXPECT_EQ(request("POST", "/instances/p/release")["data"], (Json{{"ok", true}}));
-  EXPECT_EQ(clock.monotonic_now(), start);
+  EXPECT_TRUE(parked->stop_requested);
+  // A starting or running game, or a claim, is left to the route.
+  for (auto other : {GameSlot::game(), GameSlot::claim()}) {
+    (*handle_.state->running_games->lock())["p"] = other;
+    start = clock.monotonic_now();
+    EXPECT_EQ(request("POST", "/instances/p/release")["data"], (Json{{"ok", true}}));
+    EXPECT_EQ(clock.monotonic_now(), start);
+    EXPECT_FALSE(other->stop_requested);
+  }
   // GET never waits.
-  starting->in_launch = true;
+  (*handle_.state->running_games->lock())["p"] = parked;
   EXPECT_EQ(status(request("GET", "/instances/p/nothing")), 501);
   EXPECT_EQ(clock.monotonic_now(), start);
 }

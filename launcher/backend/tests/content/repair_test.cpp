@@ -3,7 +3,7 @@
 #include "content_fixture.h"
 #include <thread>
 
-#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/content/live_state.h"
 #include "tarvik/backend/content/repair.h"
 
@@ -133,7 +133,7 @@ TEST_F(RepairTest, NothingToRepairAndARunningGame) {
   EXPECT_EQ(reply["data"], (Json{{"kept", nullptr}, {"left", Json::array()}, {"repaired", Json::array()}}));
   EXPECT_TRUE(fs::is_directory(dir_path_ / "mods"));
 
-  handle_.state->running_games->lock()->emplace(id_, nullptr);
+  handle_.state->running_games->lock()->emplace(id_, GameSlot::game());
   auto marked = repair_profile_mods(*handle_.state, id_);
   EXPECT_EQ(marked.error(), backend_error(409, "Minecraft is already running or starting for this profile."));
 }
@@ -180,21 +180,21 @@ namespace tarvik::content {
 namespace {
 
 TEST_F(RepairTest, BusyMarksExcludeOtherJobsOfTheProfile) {
-  auto first = ProfileBusyMark::acquire(*handle_.state, id_);
+  auto first = claim_profile(handle_.state->running_games, id_, clock_);
   ASSERT_TRUE(first.ok());
-  EXPECT_EQ(busy_mark_thread(*handle_.state, id_), std::this_thread::get_id());
+  EXPECT_EQ(handle_.state->running_games->lock()->at(id_)->owner, std::this_thread::get_id());
   // The same thread again: refused at once.
   auto start = clock_.monotonic_now();
-  EXPECT_EQ(ProfileBusyMark::acquire(*handle_.state, id_).error().status, 409);
+  EXPECT_EQ(claim_profile(handle_.state->running_games, id_, clock_).error().status, 409);
   EXPECT_EQ(clock_.monotonic_now(), start);
   // Another thread waits out the 300 s, then gives up.
   std::optional<BackendError> other;
-  std::thread([&] { other = ProfileBusyMark::acquire(*handle_.state, id_).error(); }).join();
+  std::thread([&] { other = claim_profile(handle_.state->running_games, id_, clock_).error(); }).join();
   EXPECT_EQ(other->status, 409);
   EXPECT_GE(clock_.monotonic_now() - start, std::chrono::seconds(300));
   first->release();
   EXPECT_TRUE(handle_.state->running_games->lock()->empty());
-  std::thread([&] { EXPECT_TRUE(ProfileBusyMark::acquire(*handle_.state, id_).ok()); }).join();
+  std::thread([&] { EXPECT_TRUE(claim_profile(handle_.state->running_games, id_, clock_).ok()); }).join();
   EXPECT_TRUE(handle_.state->running_games->lock()->empty());
 }
 

@@ -125,7 +125,7 @@ TEST_F(ProfileSettingsRoutes, SettingsWaitForNoGameAndLeaveNoMark) {
   FakeClock clock;
   ScopedDefaultClock use_clock(clock);
   make_profile("26.2");
-  handle_.state->running_games->lock()->emplace(kId, std::make_shared<GameEntry>());
+  handle_.state->running_games->lock()->emplace(kId, GameSlot::game());
   EXPECT_EQ(status(post("java", Json{{"mode", "auto"}})), 409);
   EXPECT_EQ(status(post("graphics", Json{{"value", "vulkan"}})), 409);
   EXPECT_FALSE(fs::exists(home() / "instances" / kId / kGraphicsPendingFile));

@@ -92,7 +92,7 @@ TEST_F(ProfileDeleteTest, RunningGameOrBusyMarkRefuses) {
   FakeClock clock;  // the router's wait for a starting game runs on it
   ScopedDefaultClock use_clock(clock);
   const std::size_t before = entry_count();
-  (*handle_.state->running_games->lock())[id_] = nullptr;  // a game or a job's busy mark
+  (*handle_.state->running_games->lock())[id_] = GameSlot::game();  // a game or a claim
 
   Json reply = request("DELETE", "/instances/" + id_);
   EXPECT_EQ(status(reply), 409);

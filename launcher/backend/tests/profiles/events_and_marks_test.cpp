@@ -125,7 +125,7 @@ TEST(RunningMarks, PendingLaunchesAreBoundedByAgeAndCount) {
   // Replacing a profile's own record evicts nobody, even when full.
   ASSERT_TRUE(store_pending_launch(table, "p5", PendingLaunch{clock.wall_now(), Json{{"v", 2}}}, clock).ok());
   EXPECT_EQ(table.lock()->size(), 32u);
-  EXPECT_EQ(table.lock()->at("p5").record, (Json{{"v", 2}}));
+  EXPECT_EQ(table.lock()->find("p5")->second.profile_document, (Json{{"v", 2}}));
   // A 33rd profile evicts the oldest record (p0, stored 100 seconds ago).
   ASSERT_TRUE(store_pending_launch(table, "new", stamp(std::chrono::seconds(0)), clock).ok());
   EXPECT_EQ(table.lock()->size(), 32u);

@@ -12,5 +12,7 @@ unsigned processor_count();
 
 // Installed memory in MiB from /proc/meminfo's MemTotal, or nothing when it cannot be read.
 std::optional<std::uint64_t> total_memory_mib();
+// Memory available for new programs in MiB from /proc/meminfo's MemAvailable, or nothing.
+std::optional<std::uint64_t> available_memory_mib();
 
 }  // namespace tarvik

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "tarvik/backend/launch/instant_play.h"
 #include "tarvik/backend/router.h"
 #include "tarvik/digest.h"
 #include "tarvik/platform/known_folders.h"
@@ -89,6 +90,7 @@ Result<BackendHandle, IoError> start_backend_at(const fs::path& home) {
   auto state = std::make_shared<BackendState>();
   state->network = std::make_shared<NetworkContext>();
   state->home = home;
+  state->self = state;
   auto digest = sha256_digest(token_text);
   std::memcpy(state->token_digest.data(), digest.data(), state->token_digest.size());
   wipe_string(token_text);
@@ -98,7 +100,9 @@ Result<BackendHandle, IoError> start_backend_at(const fs::path& home) {
 Result<BackendHandle, IoError> start_backend_in_process() {
   auto home = backend_home_from_environment();
   if (!home) return home.failure();
-  return start_backend_at(*home);
+  auto started = start_backend_at(*home);
+  if (started) start_instant_play(started->state);
+  return started;
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "tarvik/backend/event_queue.h"
+#include "tarvik/backend/launch/game_table.h"
+#include "tarvik/backend/launch/held_launch.h"
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
 #include "tarvik/result.h"
@@ -25,6 +27,7 @@ namespace tarvik {
 struct MicrosoftSignIn;
 class SignInClient;
 struct SignInServices;
+struct LaunchThreadHooks;
 
 // The client that token refreshes and service calls use, and the pending Microsoft sign-in.
 struct NetworkContext {
@@ -33,19 +36,6 @@ struct NetworkContext {
   std::shared_ptr<MicrosoftSignIn> microsoft_sign_in;
   std::shared_ptr<SignInClient> sign_in_client;
   std::shared_ptr<SignInServices> sign_in_services;
-};
-
-// An entry of the running-games table: a game that is starting or running, or the busy mark a
-// content job (install, switch, updates, repair) leaves on a stopped profile while it works.
-struct GameEntry {
-  // Set for a busy mark: the thread that put it. A busy mark is no game.
-  std::optional<std::thread::id> busy_thread;
-  // Set while a launch of the profile is still in progress (before the game is handed over).
-  std::atomic<bool> in_launch{false};
-  // Set when a request asked a launch in progress to stop.
-  std::atomic<bool> stopping{false};
-
-  bool is_busy_mark() const { return busy_thread.has_value(); }
 };
 
 // The session proof kept for the social service; its secret bytes are wiped on release.
@@ -71,9 +61,9 @@ struct BackendState {
   std::shared_ptr<BackendEventQueue> event_queue = std::make_shared<BackendEventQueue>();
   // The profiles whose events are held back (instant play) live inside the queue, so that
   // publishing and withholding consult one set.
-  // 4. running-games table: profile identifier to its game.
-  std::shared_ptr<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>> running_games =
-      std::make_shared<Locked<std::unordered_map<std::string, std::shared_ptr<GameEntry>>>>();
+  // 4. running-games table: what holds each profile (a starting, running or parked game, or
+  // the claim of a route changing the profile).
+  std::shared_ptr<GameProcessTable> running_games = std::make_shared<GameProcessTable>();
   // 5. start time and two values kept by the launch.
   struct LaunchShared {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -81,13 +71,15 @@ struct BackendState {
     std::optional<Json> second;
   };
   std::shared_ptr<Locked<LaunchShared>> launch_shared = std::make_shared<Locked<LaunchShared>>();
-  // 6. Doctor waiting table and 7. last-crash table.
-  std::shared_ptr<Locked<std::unordered_map<std::string, Json>>> doctor_waiting =
-      std::make_shared<Locked<std::unordered_map<std::string, Json>>>();
-  std::shared_ptr<Locked<std::unordered_map<std::string, Json>>> last_crash =
-      std::make_shared<Locked<std::unordered_map<std::string, Json>>>();
-  // 8. a shared flag kept by the launch.
-  std::shared_ptr<std::atomic<bool>> launch_flag = std::make_shared<std::atomic<bool>>(false);
+  // 6. prepared-launch table and 7. each profile's last crashed run.
+  std::shared_ptr<HeldLaunchTable> held_launches = std::make_shared<HeldLaunchTable>();
+  std::shared_ptr<RecentCrashTable> recent_crashes = std::make_shared<RecentCrashTable>();
+  // 8. raised when a parked game ended on its own; instant play takes it.
+  std::shared_ptr<std::atomic<bool>> parked_exit = std::make_shared<std::atomic<bool>>(false);
+  // The launch thread's body and starter; none means the built-in ones (tests replace them).
+  std::shared_ptr<LaunchThreadHooks> launch_hooks;
+  // The shared owner of this state, for work that outlives a request (the launch threads).
+  std::weak_ptr<BackendState> self;
   // 9. session proof cache; its generation advances on every clear, without waiting for the lock.
   Locked<std::optional<SessionProof>> session_proof;
   std::atomic<std::uint64_t> session_proof_generation{0};

@@ -10,6 +10,7 @@
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
+#include "tarvik/backend/launch/launch_routes.h"
 #include "tarvik/backend/packs/pack_selection.h"
 #include "tarvik/backend/playtime/playtime_stats.h"
 #include "tarvik/backend/profiles/listing.h"
@@ -75,19 +76,12 @@ void install_route_handlers() {
     register_profile_handlers();
     register_prepare_handlers();
     register_hardware_handlers();
+    register_launch_handlers();
+    packs::register_pack_handlers();
     register_playtime_handlers();
     register_server_handlers();
-    packs::register_pack_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
-    register_route_handler("serve_running_games", [](RouteCall& c) -> Result<Json> {
-      auto table = c.state.running_games->lock();
-      if (table.poisoned()) return fail(500, "Game process state is unavailable.");
-      Json running = Json::array();
-      for (const auto& [id, entry] : *table)
-        if (!entry || !entry->is_busy_mark()) running.push_back(id);
-      return Json{{"running", running}};
-    });
   });
 }
 

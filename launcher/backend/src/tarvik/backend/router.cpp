@@ -27,26 +27,6 @@ std::optional<std::uint64_t> parse_u64_text(std::string_view s) {
   return n;
 }
 
-Status find_game_process(BackendState& state, std::string_view profile_id) {
-  Clock& clock = default_clock();
-  auto start = clock.monotonic_now();
-  const std::string id(profile_id);
-  for (;;) {
-    {
-      auto table = state.running_games->lock();
-      if (table.poisoned()) return fail(500, "Game process state is unavailable.");
-      auto it = table->find(id);
-      // Nothing to wait for without a launch in progress: no entry, a busy mark, or a game
-      // that has already been handed over.
-      if (it == table->end() || !it->second || !it->second->in_launch) return {};
-      it->second->stopping = true;
-    }
-    if (clock.monotonic_now() - start >= std::chrono::seconds(5))
-      return fail(409, "Minecraft is already running or starting for this profile.");
-    clock.sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
 namespace {
 
 using R = Result<Json>;
@@ -526,7 +506,7 @@ R route_profile(const Ctx& x) {
   RouteCall c = x.call();
   c.id = id;
 
-  if (x.method != "GET") TARVIK_TRY(find_game_process(x.state, id));
+  if (x.method != "GET") TARVIK_TRY(stop_parked_game(*x.state.running_games, id));
   if (x.method == "POST" && n > 1 && second == "release") return Json{{"ok", true}};
 
   if (x.method == "GET" && n > 1 && second == "log") {

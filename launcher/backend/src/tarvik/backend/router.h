@@ -19,10 +19,6 @@ inline constexpr const char* kPreviewProfileAction = "This profile action is not
 Result<Json> route_request(BackendState& state, std::string_view method, std::string_view path, const Json& body,
                            const Json& query);
 
-// Waits for a starting game of the profile to be released (up to 5 s, polling every 50 ms);
-// 409 when it is still there.
-Status find_game_process(BackendState& state, std::string_view profile_id);
-
 // An unsigned 64-bit decimal text with an optional leading "+".
 std::optional<std::uint64_t> parse_u64_text(std::string_view text);
 

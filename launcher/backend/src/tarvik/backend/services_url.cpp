@@ -19,6 +19,12 @@ const ServicesAddressDefaults& services_address_defaults() {
   return defaults;
 }
 
+std::string event_server_domain() {
+  const char* env = std::getenv("TARVIK_EVENT_SERVER_DOMAIN");
+  if (env && is_valid_utf8(env) && *env) return to_lower_ascii(env);
+  return services_address_defaults().event_server_domain;
+}
+
 namespace {
 
 std::string strip_trailing_slashes(std::string s) {

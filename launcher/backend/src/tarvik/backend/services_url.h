@@ -16,8 +16,13 @@ struct ServicesAddressDefaults {
   std::string default_base = "https://services.tarvik.invalid/network";
   std::string partner_plain = "http://play.partner.invalid";
   std::string partner_secure = "https://play.partner.invalid";
+  // The two-label domain under which the services name their event servers.
+  std::string event_server_domain = "tarvik-events.invalid";
 };
 const ServicesAddressDefaults& services_address_defaults();
+
+// The event servers' domain, lower case: TARVIK_EVENT_SERVER_DOMAIN when set, else the built-in one.
+std::string event_server_domain();
 
 // The address without trailing "/", nothing in the partner case, or an error.
 Result<std::optional<std::string>> services_base_url(const std::filesystem::path& home);

@@ -1,6 +1,6 @@
 #include "tarvik/backend/content/content_routes.h"
 
-#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/content/install.h"
 #include "tarvik/backend/content/live_state.h"
 #include "tarvik/backend/content/repair.h"
@@ -13,12 +13,10 @@ using namespace tarvik::content;
 
 namespace {
 
-// Runs `job` while the profile carries a busy mark.
+// Runs `job` while the profile is claimed (after a parked game of it was ended).
 template <class F>
 Result<Json> while_marked(RouteCall& c, F&& job) {
-  auto mark = ProfileBusyMark::acquire(c.state, c.id);
-  if (!mark) return mark.failure();
-  return job();
+  return guard_profile_change(c.state.running_games, c.id, std::forward<F>(job));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "tarvik/atomic_file.h"
-#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/content/install.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profile_files.h"
@@ -141,8 +141,8 @@ Json summarise_file_check(const std::vector<CheckedFile>& files) {
 }
 
 Result<Json> repair_profile_mods(BackendState& state, const std::string& profile_id) {
-  auto mark = ProfileBusyMark::acquire(state, profile_id);
-  if (!mark) return mark.failure();
+  auto claim = claim_profile(state.running_games, profile_id);
+  if (!claim) return claim.failure();
   auto client = build_content_http_client();
   if (!client) return client.failure();
   auto profile = resolve_profile_dir(state.home, profile_id);

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/game/game_files.h"
 #include "tarvik/backend/profiles/profile_dir.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
@@ -112,9 +112,8 @@ Result<Json> profile_graphics_route(BackendState& state, std::string_view profil
 }
 
 Result<Json> set_profile_graphics(BackendState& state, const std::string& profile_id, const std::string& value) {
-  auto mark = content::ProfileBusyMark::acquire(state, profile_id);
-  if (!mark) return mark.failure();
-  return profile_graphics_route(state, profile_id, value);
+  return guard_profile_change(state.running_games, profile_id,
+                              [&] { return profile_graphics_route(state, profile_id, value); });
 }
 
 }  // namespace tarvik

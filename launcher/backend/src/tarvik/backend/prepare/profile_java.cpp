@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tarvik/backend/content/busy_mark.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/game/java_discovery.h"
 #include "tarvik/backend/profiles/instance_file.h"
 #include "tarvik/backend/profiles/profile_dir.h"
@@ -163,9 +163,8 @@ Result<Json> profile_java_route(BackendState& state, std::string_view profile_id
 }
 
 Result<Json> set_profile_java(BackendState& state, const std::string& profile_id, const Json& body) {
-  auto mark = content::ProfileBusyMark::acquire(state, profile_id);
-  if (!mark) return mark.failure();
-  return profile_java_route(state, profile_id, &body);
+  return guard_profile_change(state.running_games, profile_id,
+                              [&] { return profile_java_route(state, profile_id, &body); });
 }
 
 }  // namespace tarvik

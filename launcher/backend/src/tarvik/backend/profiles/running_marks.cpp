@@ -4,8 +4,8 @@
 
 namespace tarvik {
 
-std::optional<std::shared_ptr<GameEntry>> take_game_entry(GameTableMap& table, std::string_view profile_id) {
-  auto it = table.find(std::string(profile_id));
+std::optional<std::shared_ptr<GameSlot>> take_game_entry(GameTableMap& table, std::string_view profile_id) {
+  auto it = table.find(profile_id);
   if (it == table.end()) return std::nullopt;
   auto handle = std::move(it->second);
   table.erase(it);

@@ -12,6 +12,7 @@
 
 #include "tarvik/backend/backend_state.h"
 #include "tarvik/backend/event_queue.h"
+#include "tarvik/backend/launch/held_launch.h"
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/locked.h"
@@ -19,23 +20,18 @@
 
 namespace tarvik {
 
-using GameTableMap = std::unordered_map<std::string, std::shared_ptr<GameEntry>>;
+using GameTableMap = GameSlotMap;
 
 // Removes the profile's entry and hands its handle back; nothing when there is none. The
 // caller holds the table's lock.
-std::optional<std::shared_ptr<GameEntry>> take_game_entry(GameTableMap& table, std::string_view profile_id);
+std::optional<std::shared_ptr<GameSlot>> take_game_entry(GameTableMap& table, std::string_view profile_id);
 
 // stop_withholding_events (event_queue.h) lets a profile's events through again.
 
 inline constexpr std::size_t kMaxPendingLaunches = 32;
 inline constexpr std::chrono::seconds kPendingLaunchLifetime{1800};
 
-// What a launch prepared for a profile, stamped with the wall time it was stored at.
-struct PendingLaunch {
-  Clock::WallTime stamp;
-  Json record;
-};
-using PendingLaunchTable = Locked<std::unordered_map<std::string, PendingLaunch>>;
+// PendingLaunch and its table: launch/held_launch.h.
 
 // Stores the record under the profile, first dropping records 30 minutes old or older (a
 // stamp in the future is kept) and, when 32 other profiles still have one, the oldest of them.
