@@ -14,6 +14,7 @@
 #include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/fd_io.h"
 #include "tarvik/platform/storage.h"
+#include "tarvik/temp_file.h"
 #include "tarvik/text.h"
 #include "tarvik/unique_fd.h"
 
@@ -34,14 +35,6 @@ bool holds_unicode_whitespace(std::string_view s) {
     if (is_unicode_whitespace(c)) return true;
   return false;
 }
-
-// Removes the temporary file unless it was renamed away.
-struct TempName {
-  fs::path path;
-  ~TempName() {
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-};
 
 }  // namespace
 
@@ -180,14 +173,13 @@ OptionsMap build_options_map(std::string_view text) {
 
 Status write_file_flushed(const fs::path& folder, const fs::path& target, std::string_view bytes) {
   if (refused(target, TargetKind::File)) return fail(prep_unreadable());
-  auto temp = create_temp_file_in(folder);
+  auto temp = TempFile::create_in(folder);
   if (!temp) return fail(prep_unreadable());
-  TempName name{temp->second};
-  if (!write_all(temp->first.get(), bytes) || ::fsync(temp->first.get()) != 0) return fail(prep_unreadable());
+  if (!temp->write(bytes) || !temp->flush()) return fail(prep_unreadable());
   std::error_code ec;
   fs::path absolute = fs::absolute(target, ec);
-  if (ec || ::rename(name.path.c_str(), absolute.c_str()) != 0) return fail(prep_invalid());
-  name.path.clear();
+  if (ec) return fail(prep_invalid());
+  if (!persist_temp_file(std::move(temp).value(), absolute)) return fail(prep_invalid());
   return {};
 }
 
