@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth dbus-daemon libgl1-mesa-dri libglx-mesa0 default-jdk-headless zip unzip
   curl aria2 pci.ids xdg-utils
   clang libclang-rt-14-dev
+  qt6-image-formats-plugins imagemagick
   qt6-webengine-dev libnss3-tools libx11-dev libxcb1-dev
 )
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tarvik/text.h"
+#include "tarvik/ui/accessibility.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/scrollable.h"
 #include "tarvik/ui/widgets/text.h"
@@ -461,6 +462,11 @@ class TableGrid final : public Widget {
 
 struct Viewer {
   std::function<Message(std::string)> on_link;
+  EntryNamer entry_name;
+
+  static Element hint(A11yHint::Kind kind, A11yRole role, std::string name, std::uint8_t level, Element content) {
+    return HintWrapper(A11yHint{kind, std::move(name), static_cast<std::uint8_t>(role), level}, std::move(content));
+  }
 
   Element rich(const Text& text, float size, const Settings& s, std::optional<Font> font = std::nullopt) const {
     RichTextStyle style = s.inline_style;
@@ -520,11 +526,15 @@ struct Viewer {
       } else {
         marker = text("\u2022").size(s.text_size).line_height(1.3f);
       }
-      rows.push_back(row(std::move(marker), column_of(e.items, inner, depth + 1)).spacing(s.spacing).width(Length::fill()));
+      Element line = row(std::move(marker), column_of(e.items, inner, depth + 1)).spacing(s.spacing).width(Length::fill());
+      // Screen readers hear the entry by its name, not its marker and inner texts.
+      line = hint(A11yHint::Kind::Hidden, A11yRole::Label, {}, 0, std::move(line));
+      rows.push_back(hint(A11yHint::Kind::Node, A11yRole::ListItem, entry_name ? entry_name(e.items) : std::string(), 0,
+                          std::move(line)));
     }
     auto col = Column(std::move(rows)).spacing(s.spacing * 0.75f).width(Length::fill());
     if (!l.start) col = Column(std::move(col).padding(Padding{0, s.spacing, 0, s.spacing}));
-    return col;
+    return hint(A11yHint::Kind::Node, A11yRole::List, {}, 0, std::move(col));
   }
 
   Element item(const Item& it, std::size_t index, const Settings& s, int depth) const {
@@ -537,9 +547,12 @@ struct Viewer {
     }
     if (const auto* h = it.as<Heading>()) {
       const float size = s.heading_sizes[std::clamp(h->level, 1, 6) - 1];
-      return container(rich(h->text, size, s)).padding(Padding{index > 0 ? s.text_size / 2 : 0, 0, 0, 0}).width(Length::fill());
+      Element box = container(rich(h->text, size, s)).padding(Padding{index > 0 ? s.text_size / 2 : 0, 0, 0, 0}).width(Length::fill());
+      return hint(A11yHint::Kind::Summary, A11yRole::Heading, plain_text(h->text),
+                  static_cast<std::uint8_t>(std::clamp(h->level, 1, 6)), std::move(box));
     }
-    if (const auto* p = it.as<Paragraph>()) return rich(p->text, s.text_size, s);
+    if (const auto* p = it.as<Paragraph>())
+      return hint(A11yHint::Kind::Node, A11yRole::Paragraph, plain_text(p->text), 0, rich(p->text, s.text_size, s));
     if (const auto* c = it.as<CodeBlock>()) {
       std::vector<Element> lines;
       for (const auto& line : c->lines) {
@@ -559,7 +572,10 @@ struct Viewer {
     }
     if (const auto* l = it.as<List>()) return list(*l, s, depth);
     if (const auto* im = it.as<ImageItem>()) {
-      return container(rich(im->alt, s.text_size, s)).padding(s.spacing).width(Length::fill()).style(dark_box);
+      Element box = container(rich(im->alt, s.text_size, s)).padding(s.spacing).width(Length::fill()).style(dark_box);
+      std::string name = plain_text(im->alt);
+      if (name.empty()) return box;
+      return hint(A11yHint::Kind::Image, A11yRole::Image, std::move(name), 0, std::move(box));
     }
     if (const auto* q = it.as<Quote>()) {
       return row(ui::Rule::vertical(4), column_of(q->items, s, depth + 1)).spacing(s.spacing).width(Length::fill()).height(Length::shrink());
@@ -595,8 +611,9 @@ struct Viewer {
 
 }  // namespace
 
-Element view(const std::vector<Item>& items, const Settings& settings, std::function<Message(std::string)> on_link) {
-  return Viewer{std::move(on_link)}.column_of(items, settings, 0);
+Element view(const std::vector<Item>& items, const Settings& settings, std::function<Message(std::string)> on_link,
+             EntryNamer entry_name) {
+  return Viewer{std::move(on_link), std::move(entry_name)}.column_of(items, settings, 0);
 }
 
 }  // namespace tarvik::ui::markdown

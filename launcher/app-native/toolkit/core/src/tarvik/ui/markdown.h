@@ -81,8 +81,13 @@ struct Settings {
   RichTextStyle inline_style;  // link colour and the inline-code look
 };
 
+// The name screen readers hear for a list entry, from the entry's items.
+using EntryNamer = std::function<std::string(const std::vector<Item>&)>;
+
 // The items as a column with `spacing` between them; a click on a link publishes
-// `on_link(address)`.
-Element view(const std::vector<Item>& items, const Settings& settings, std::function<Message(std::string)> on_link);
+// `on_link(address)`. Headings, paragraphs, lists, list entries (named by `entry_name`)
+// and pictures with an alternative text are reported to screen readers.
+Element view(const std::vector<Item>& items, const Settings& settings, std::function<Message(std::string)> on_link,
+             EntryNamer entry_name = nullptr);
 
 }  // namespace tarvik::ui::markdown

@@ -1,0 +1,15 @@
+#pragma once
+// A Qt picture as the toolkit's straight RGBA pixels, with a new identity.
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+#include "tarvik/ui/renderer.h"
+
+namespace tarvik::app {
+
+// Straight RGBA rows, tightly packed.
+std::vector<std::uint8_t> rgba_pixels(const QImage& image);
+ui::Image rgba_image(const QImage& image);
+
+}  // namespace tarvik::app
