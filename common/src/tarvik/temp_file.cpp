@@ -76,7 +76,7 @@ Result<void, IoError> TempFile::write(std::string_view bytes) {
   return {};
 }
 
-Result<void, IoError> TempFile::flush() {
+Result<void, IoError> TempFile::flush() const {
   if (!fd_) return fail(IoError::from_errno(EBADF));
   if (::fsync(fd_.get()) != 0) return fail(IoError::from_errno(errno));
   return {};

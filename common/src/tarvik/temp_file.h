@@ -31,7 +31,7 @@ class TempFile {
 
   Result<void, IoError> write(std::string_view bytes);
   // Flushes the written bytes to the disk.
-  Result<void, IoError> flush();
+  Result<void, IoError> flush() const;
   // Closes and deletes the file now.
   void remove();
 

@@ -151,50 +151,24 @@ const std::string& backend_user_agent() {
 
 // ----- temporary files -----------------------------------------------------------------------
 
-TempFile::TempFile(TempFile&& o) noexcept : fd_(std::move(o.fd_)), path_(std::exchange(o.path_, {})) {}
-
-TempFile& TempFile::operator=(TempFile&& o) noexcept {
-  if (this != &o) {
-    remove();
-    fd_ = std::move(o.fd_);
-    path_ = std::exchange(o.path_, {});
-  }
-  return *this;
-}
-
 Result<TempFile> TempFile::create_in(const fs::path& folder) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = folder / (".tmp" + random_alnum(6));
-    int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return TempFile(UniqueFd(fd), std::move(p));
-    if (errno != EEXIST) break;
-  }
-  return fail(document_unreadable_error());
+  auto file = tarvik::TempFile::create_in(folder);
+  if (!file) return fail(document_unreadable_error());
+  return TempFile(std::move(file).value());
 }
-
-bool TempFile::flush() const { return fd_.valid() && ::fsync(fd_.get()) == 0; }
 
 Result<void, IoError> TempFile::persist_noclobber(const fs::path& target) {
-  auto moved = move_noclobber(path_, target);
-  if (!moved) return moved;
-  path_.clear();
-  fd_.reset();
-  return {};
+  auto placed = persist_temp_file_noclobber(std::move(file_), target);
+  if (placed) return {};
+  file_ = std::move(placed.error().file);
+  return fail(placed.error().error);
 }
 
 Result<void, IoError> TempFile::persist_replace(const fs::path& target) {
-  if (::rename(path_.c_str(), target.c_str()) != 0) return fail(IoError::from_errno(errno));
-  path_.clear();
-  fd_.reset();
-  return {};
-}
-
-void TempFile::remove() {
-  fd_.reset();
-  if (!path_.empty()) {
-    ::unlink(path_.c_str());
-    path_.clear();
-  }
+  auto placed = persist_temp_file(std::move(file_), target);
+  if (placed) return {};
+  file_ = std::move(placed.error().file);
+  return fail(placed.error().error);
 }
 
 // ----- addresses and digests ------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "tarvik/http/http_client.h"
 #include "tarvik/io_error.h"
 #include "tarvik/result.h"
+#include "tarvik/temp_file.h"
 #include "tarvik/unique_fd.h"
 #include "tarvik/url.h"
 
@@ -42,32 +43,26 @@ const std::string& backend_user_agent();
 bool is_valid_launcher_version(std::string_view text);
 
 // A file created exclusively as ".tmp" + six random letters or digits; removed when dropped
-// unless it was moved into place.
+// unless it was moved into place. The common temporary file, with this module's error.
 class TempFile {
  public:
   TempFile() = default;
-  TempFile(UniqueFd fd, std::filesystem::path path) : fd_(std::move(fd)), path_(std::move(path)) {}
-  TempFile(TempFile&& o) noexcept;
-  TempFile& operator=(TempFile&& o) noexcept;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { remove(); }
+  explicit TempFile(tarvik::TempFile file) : file_(std::move(file)) {}
 
   static Result<TempFile> create_in(const std::filesystem::path& folder);
 
-  int fd() const { return fd_.get(); }
-  const std::filesystem::path& path() const { return path_; }
-  bool valid() const { return !path_.empty(); }
-  bool flush() const;
+  int fd() const { return file_.fd(); }
+  const std::filesystem::path& path() const { return file_.path(); }
+  bool valid() const { return file_.valid(); }
+  bool flush() const { return file_.flush().ok(); }
   // Moves onto `target` without replacing anything; on failure the file stays as it was.
   Result<void, IoError> persist_noclobber(const std::filesystem::path& target);
   // Moves onto `target`, replacing a file there.
   Result<void, IoError> persist_replace(const std::filesystem::path& target);
-  void remove();
+  void remove() { file_.remove(); }
 
  private:
-  UniqueFd fd_;
-  std::filesystem::path path_;
+  tarvik::TempFile file_;
 };
 
 // 64 bytes from 128 hexadecimal digits of either case; anything else is 400.
