@@ -5,9 +5,10 @@
 namespace tarvik::app {
 
 AppTask App::update(Message message) {
-  notify_prefs = read_notification_prefs(settings, !running_ids.empty());
+  toasts.clock = clock;
+  toasts.prefs = read_notification_prefs(settings, !running_ids.empty());
   AppTask task = handle(std::move(message));
-  drain_toast_inbox(toasts, notify_prefs);
+  drain_toast_inbox(toasts);
   return task;
 }
 

@@ -156,7 +156,6 @@ struct App {
   Json settings_pending = Json::object();
   bool settings_saving = false;
   bool seen_version_done = false;
-  NotificationPrefs notify_prefs;
   bool folders_moved = false;  // set at start-up when a data folder was moved
   std::string launcher_version = kLauncherVersion;
 
@@ -185,7 +184,7 @@ struct App {
   std::uint64_t tour_active = 0;
   std::optional<SetupWizard> setup;
   std::optional<DoctorPanel> doctor;
-  ToastCentre toasts;
+  NotificationState toasts;  // live toasts, the centre's entries and its settings
   ui::WindowId main_window = 0;
 
   AppHooks hooks;

@@ -31,6 +31,12 @@ constexpr Entry kHandled[] = {
     {AppMsg::StopReply, &handle_stop_reply},
     {AppMsg::SessionEvent, &handle_session_event},
     {AppMsg::StopGame, &handle_stop_game},
+    {AppMsg::ToastTick, &handle_toast_tick},
+    {AppMsg::CloseToast, &handle_close_toast},
+    {AppMsg::ToastHovered, &handle_toast_hovered},
+    {AppMsg::ToggleNotifications, &handle_toggle_notifications},
+    {AppMsg::Notifications, &handle_notifications},
+    {AppMsg::ClearNotifications, &handle_clear_notifications},
 };
 
 // ---- Messages whose handlers come with later work --------------------------------------
@@ -38,9 +44,9 @@ constexpr Entry kHandled[] = {
 // moving its tag from this list into kHandled above.
 constexpr AppMsg kNotYetHandled[] = {
     AppMsg::Clips, AppMsg::Wardrobe, AppMsg::SocialNotice, AppMsg::Social, AppMsg::OpenMods,
-    AppMsg::ToastTick, AppMsg::PictureLoaded, AppMsg::LoadBackgroundPicture, AppMsg::BackgroundPictureLoaded,
+    AppMsg::PictureLoaded, AppMsg::LoadBackgroundPicture, AppMsg::BackgroundPictureLoaded,
     AppMsg::FrameTick, AppMsg::PointerMoved, AppMsg::ProcessesChanged, AppMsg::PreviewSkyHour,
-    AppMsg::SetDemoPlaying, AppMsg::MarkFriendOnline, AppMsg::CloseToast, AppMsg::ToastHovered,
+    AppMsg::SetDemoPlaying, AppMsg::MarkFriendOnline,
     AppMsg::EscapePressed, AppMsg::Back, AppMsg::Forward, AppMsg::DismissCrashDialog, AppMsg::DragWindow,
     AppMsg::WindowResized, AppMsg::ServerPopup, AppMsg::WindowCreated, AppMsg::CloseRequested,
     AppMsg::AnyWindowResized, AppMsg::SetCompanionWindow, AppMsg::SetKeepOnTop, AppMsg::FocusMainWindow,
@@ -53,8 +59,8 @@ constexpr AppMsg kNotYetHandled[] = {
     AppMsg::ThemeFileSaved, AppMsg::OpenThemeFile, AppMsg::ThemeFileOpened, AppMsg::ThemeCodeChanged,
     AppMsg::ImportThemeCode, AppMsg::BackgroundPicked, AppMsg::FinderOpenSetting, AppMsg::FinderOpenProfile,
     AppMsg::RevealWidget, AppMsg::FeedbackKindPicked, AppMsg::FeedbackTextEdited,
-    AppMsg::FeedbackOptionToggled, AppMsg::SendFeedback, AppMsg::FeedbackSent, AppMsg::ToggleNotifications,
-    AppMsg::Notifications, AppMsg::Logs, AppMsg::ClearNotifications, AppMsg::ToggleAccountMenu,
+    AppMsg::FeedbackOptionToggled, AppMsg::SendFeedback, AppMsg::FeedbackSent,
+    AppMsg::Logs, AppMsg::ToggleAccountMenu,
     AppMsg::MenuNavigate, AppMsg::MenuOpenSettings, AppMsg::OpenDataFolder, AppMsg::SignOutPressed,
     AppMsg::OpenChat, AppMsg::OpenProfileTab, AppMsg::StartNewProfile, AppMsg::ModpackAdd,
     AppMsg::TextureEditor, AppMsg::Share, AppMsg::Voice, AppMsg::ToggleFriendsPanel, AppMsg::ShareProfile,

@@ -29,6 +29,14 @@ AppTask handle_stop_reply(App& app, const Message& message);
 AppTask handle_session_event(App& app, const Message& message);
 AppTask handle_stop_game(App& app, const Message& message);
 
+// Toasts and the notification centre.
+AppTask handle_toast_tick(App& app, const Message& message);
+AppTask handle_close_toast(App& app, const Message& message);
+AppTask handle_toast_hovered(App& app, const Message& message);
+AppTask handle_toggle_notifications(App& app, const Message& message);
+AppTask handle_notifications(App& app, const Message& message);
+AppTask handle_clear_notifications(App& app, const Message& message);
+
 // Whether the tag runs the empty handler only until its family is written.
 bool handler_comes_later(AppMsg tag);
 

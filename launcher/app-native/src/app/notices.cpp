@@ -28,8 +28,13 @@ void launch_failed_toast(App& app, const std::string& profile_id, std::string re
   LaunchProgress card = std::move(*app.launch_progress);
   app.launch_progress.reset();
   std::string title = format_placeholders(translate("Couldn't start {profile}"), {{"profile", card.profile_name}});
-  add_toast(app.toasts, app.notify_prefs, ToastKind::Error, NotificationTopic::Other, 20,
-            resolve_pair({0xdf676b, 0xb43339}), std::move(title), std::move(reason), std::nullopt, true, 10);
+  const std::string shown = title;
+  add_toast(app.toasts, ToastKind::Error, NotificationTopic::Other, 20, resolve_pair({0xdf676b, 0xb43339}),
+            std::move(title), std::move(reason), std::nullopt, true, 10);
+  // A failed start still shows while the friends view keeps other toasts back.
+  for (Toast& t : app.toasts.toasts) {
+    if (t.title == shown) t.quiet = 0;
+  }
 }
 
 AppTask start_doctor_repair(App& app, const std::vector<std::string>& fix_ids, bool all) {

@@ -14,11 +14,7 @@ bool fills(ui::Length length) { return length.is_fill(); }
 
 }  // namespace
 
-ui::Element switch_element(ui::Toggler toggle, bool on) {
-  ui::Element styled = std::move(toggle).style(
-      [](const ui::Theme&, ui::TogglerStatus status, bool toggled) { return toggle_switch_style(status, toggled); });
-  return AnimatedSwitch(std::move(styled), on ? 1 : 0);
-}
+ui::Element switch_element(ui::Toggler toggle, bool on) { return animated_switch(std::move(toggle), on); }
 
 ScrollArea scroll_area(ui::Element content) {
   const bool fill_width = fills(content.widget().size().width);

@@ -11,21 +11,12 @@
 #include "smooth/smooth_scroll.h"
 #include "tarvik/ui/widgets/toggles.h"
 #include "tarvik/ui/wrapper.h"
+#include "widgets/animated_wrappers.h"
 
 namespace tarvik::app {
 
-// Holds the switch's state (0 off, 1 on) around the switch. For now the knob jumps to
-// its new place; the slide comes with the animated wrappers.
-class AnimatedSwitch final : public ui::Wrapper {
- public:
-  AnimatedSwitch(ui::Element content, std::uint8_t on) : Wrapper(std::move(content)), on_(on) {}
-  std::uint8_t on() const { return on_; }
-
- private:
-  std::uint8_t on_;
-};
-
-// The switch in the launcher's switch style; give the same state to the switch and here.
+// The switch in the launcher's switch style, its knob sliding; give the same state to the
+// switch and here.
 ui::Element switch_element(ui::Toggler toggle, bool on);
 
 // A vertical scroll area with the thin 6 px bar; it fills across when the

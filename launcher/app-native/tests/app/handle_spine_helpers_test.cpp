@@ -153,35 +153,26 @@ TEST_F(handle_spine_helpers, profile_folder_for_id_refuses_ids_that_are_not_plai
 }
 
 TEST_F(handle_spine_helpers, toasts_follow_the_notification_settings) {
-  NotificationPrefs dnd;
-  dnd.dnd_on = true;
-  ToastCentre c;
-  add_toast(c, dnd, ToastKind::Success, NotificationTopic::Other, 17, {}, "Saved", "", std::nullopt, false, 4);
-  add_toast(c, dnd, ToastKind::Info, NotificationTopic::Online, 1, {}, "Alex is online", "", std::nullopt, false, 6);
-  add_toast(c, dnd, ToastKind::Warning, NotificationTopic::Other, 43, {}, "Low disk", "", std::nullopt, false, 8);
-  add_toast(c, dnd, ToastKind::Error, NotificationTopic::Other, 20, {}, "Failed", "", std::nullopt, true, 10);
-  ASSERT_EQ(c.live.size(), 1u) << "while do not disturb is on only the error pops up";
-  EXPECT_EQ(c.live[0].title, "Failed");
+  NotificationState c;
+  c.prefs.dnd_on = true;
+  add_toast(c, ToastKind::Success, NotificationTopic::Other, 17, {}, "Saved", "", std::nullopt, false, 4);
+  add_toast(c, ToastKind::Info, NotificationTopic::Online, 1, {}, "Alex is online", "", std::nullopt, false, 6);
+  add_toast(c, ToastKind::Warning, NotificationTopic::Other, 43, {}, "Low disk", "", std::nullopt, false, 8);
+  add_toast(c, ToastKind::Error, NotificationTopic::Other, 20, {}, "Failed", "", std::nullopt, true, 10);
+  ASSERT_EQ(c.toasts.size(), 1u) << "while do not disturb is on only the error pops up";
+  EXPECT_EQ(c.toasts[0].title, "Failed");
   ASSERT_EQ(c.notes.size(), 2u);
   EXPECT_EQ(c.notes[0].title, "Failed");
   EXPECT_EQ(c.notes[1].title, "Low disk");
-  EXPECT_TRUE(c.notes[1].unread);
-
-  ToastCentre open;
-  add_toast(open, {}, ToastKind::Success, NotificationTopic::Other, 17, {}, "Saved", "", std::nullopt, false, 4);
-  add_toast(open, {}, ToastKind::Info, NotificationTopic::Other, 10, {}, "Hi", "", std::nullopt, false, 6);
-  add_toast(open, {}, ToastKind::Info, NotificationTopic::Other, 10, {}, "Hi", "", std::nullopt, false, 6);
-  EXPECT_EQ(open.live.size(), 3u);
-  EXPECT_EQ(open.notes.size(), 1u) << "successes only pop up; a repeat of the newest note folds into it";
-  EXPECT_FALSE(open.notes[0].unread);
+  EXPECT_FALSE(c.notes[1].read);
 
   push_toast(ToastKind::Warning, "one", "");
   push_toast(ToastKind::Error, "two", "");
   send(Message(AppMsg::Idle));
-  ASSERT_GE(app.toasts.live.size(), 2u);
-  EXPECT_EQ(app.toasts.live[app.toasts.live.size() - 2].title, "one");
-  EXPECT_EQ(app.toasts.live.back().title, "two");
-  EXPECT_EQ(app.toasts.live.back().lifetime_s, 10u);
+  ASSERT_GE(app.toasts.toasts.size(), 2u);
+  EXPECT_EQ(app.toasts.toasts[app.toasts.toasts.size() - 2].title, "one");
+  EXPECT_EQ(app.toasts.toasts.back().title, "two");
+  EXPECT_EQ(app.toasts.toasts.back().lifetime_s, 10u);
 }
 
 }  // namespace

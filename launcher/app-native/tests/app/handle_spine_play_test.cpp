@@ -96,11 +96,11 @@ TEST_F(handle_spine_play, failed_launch_replies_clear_the_start_and_raise_one_to
     send(reply_for(AppMsg::LaunchReply, c.reply, "a"));
     EXPECT_FALSE(app.starting_ids.contains("a")) << c.reply.dump();
     EXPECT_FALSE(app.launch_progress);
-    ASSERT_EQ(app.toasts.live.size(), 1u) << c.reply.dump();
-    EXPECT_EQ(app.toasts.live[0].title, "Couldn't start Profile a");
-    EXPECT_EQ(app.toasts.live[0].body, c.body);
-    EXPECT_EQ(app.toasts.live[0].kind, ToastKind::Error);
-    EXPECT_EQ(app.toasts.live[0].lifetime_s, 10u);
+    ASSERT_EQ(app.toasts.toasts.size(), 1u) << c.reply.dump();
+    EXPECT_EQ(app.toasts.toasts[0].title, "Couldn't start Profile a");
+    EXPECT_EQ(app.toasts.toasts[0].body, c.body);
+    EXPECT_EQ(app.toasts.toasts[0].kind, ToastKind::Error);
+    EXPECT_EQ(app.toasts.toasts[0].lifetime_s, 10u);
     EXPECT_EQ(app.toasts.notes.size(), 1u);
   }
 }
@@ -112,7 +112,7 @@ TEST_F(handle_spine_play, failure_of_another_profile_raises_nothing) {
   send(reply_for(AppMsg::LaunchReply, failed_reply(500), "b"));
   EXPECT_FALSE(app.starting_ids.contains("b"));
   EXPECT_TRUE(app.launch_progress);
-  EXPECT_TRUE(app.toasts.live.empty());
+  EXPECT_TRUE(app.toasts.toasts.empty());
   EXPECT_TRUE(app.toasts.notes.empty());
 }
 
