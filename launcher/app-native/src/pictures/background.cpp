@@ -52,7 +52,8 @@ std::shared_ptr<const QImage> source_picture(const fs::path& path) {
   auto decoded = ui::qt::decode_image(ui::Image::from_path(path.string()));
   if (decoded.status != ui::qt::DecodedImage::Status::Ok || decoded.image.isNull()) return nullptr;
   ++decoded_count;
-  auto image = std::make_shared<const QImage>(decoded.image.convertToFormat(QImage::Format_RGBA8888));
+  // Kept premultiplied, the format Qt scales fastest.
+  auto image = std::make_shared<const QImage>(std::move(decoded.image));
   std::lock_guard lock(last.mu);
   last.path = path;
   last.image = image;
@@ -99,52 +100,43 @@ std::optional<ComposedBackground> compose_background_picture(const BackgroundReq
   else cx = std::floor((sw - W) / 2);
   const QRectF cut(cx / f, cy / f, W / f, H / f);
   const QRect region = cut.toAlignedRect().intersected(source->rect());
-  QImage scaled = source->copy(region).scaled(static_cast<int>(W), static_cast<int>(H), Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
-  if (scaled.format() != QImage::Format_RGBA8888) scaled = scaled.convertToFormat(QImage::Format_RGBA8888);
+  // A view of the cut part (no copy), scaled; straight colours again where the source has alpha.
+  const QImage part(source->constScanLine(region.y()) + static_cast<std::ptrdiff_t>(region.x()) * 4, region.width(),
+                    region.height(), source->bytesPerLine(), source->format());
+  QImage scaled = part.scaled(static_cast<int>(W), static_cast<int>(H), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  scaled = scaled.convertToFormat(source->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 
-  // The picture over the colour, then every fade.
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+  // The picture over the colour, then every fade. Each step mixes toward the same colour,
+  // so together they keep P x a x (product of (1 - s)) of the picture and the rest is the
+  // colour; the products are worked out once per row and once per column.
   const float a = static_cast<float>(request.opacity) / 1000.f;
   const float K[3] = {color[0] * 255.f, color[1] * 255.f, color[2] * 255.f};
-  const float base[3] = {(1 - a) * K[0], (1 - a) * K[1], (1 - a) * K[2]};
-  struct RowFade {
-    bool across;  // runs left to right
-    float row_strength;
-  };
-  std::vector<std::vector<float>> across_strengths;
+  const auto is_near = [](float angle, float target) { return std::abs(angle - target) <= 0.01f; };
+  std::vector<float> row_keep(H, a), column_keep(W, 1.f);
   for (const Fade& fd : fades) {
-    if (fd.stops.empty() || std::abs(fd.angle - std::numbers::pi_v<float> / 2) > 0.01f) continue;
-    std::vector<float> s(W);
-    for (std::uint32_t x = 0; x < W; ++x)
-      s[x] = std::clamp(fade_strength(fd.stops, static_cast<float>(x) / static_cast<float>(W)), 0.f, 1.f);
-    across_strengths.push_back(std::move(s));
-  }
-  std::vector<RowFade> row_fades;
-  for (std::uint32_t y = 0; y < H; ++y) {
-    row_fades.clear();
-    std::size_t across_index = 0;
-    for (const Fade& fd : fades) {
-      if (fd.stops.empty()) continue;
-      if (std::abs(fd.angle - std::numbers::pi_v<float> / 2) <= 0.01f) {
-        row_fades.push_back({true, static_cast<float>(across_index++)});
-        continue;
-      }
-      const float t = std::abs(fd.angle - std::numbers::pi_v<float>) <= 0.01f
-                          ? static_cast<float>(y) / static_cast<float>(H)
-                          : 1.f - static_cast<float>(y) / static_cast<float>(H);
-      row_fades.push_back({false, std::clamp(fade_strength(fd.stops, t), 0.f, 1.f)});
+    if (fd.stops.empty()) continue;
+    if (is_near(fd.angle, std::numbers::pi_v<float> / 2)) {
+      for (std::uint32_t x = 0; x < W; ++x)
+        column_keep[x] *= 1 - std::clamp(fade_strength(fd.stops, static_cast<float>(x) / static_cast<float>(W)), 0.f, 1.f);
+      continue;
     }
-    const std::uint8_t* in = scaled.constScanLine(static_cast<int>(y));
+    const bool down = is_near(fd.angle, std::numbers::pi_v<float>);
+    for (std::uint32_t y = 0; y < H; ++y) {
+      const float t = down ? static_cast<float>(y) / static_cast<float>(H) : 1.f - static_cast<float>(y) / static_cast<float>(H);
+      row_keep[y] *= 1 - std::clamp(fade_strength(fd.stops, t), 0.f, 1.f);
+    }
+  }
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(W) * H * 4);
+  const auto channel = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.f, 255.f)); };
+  for (std::uint32_t y = 0; y < H; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(scaled.constScanLine(static_cast<int>(y)));
     std::uint8_t* out = px.data() + static_cast<std::size_t>(y) * W * 4;
     for (std::uint32_t x = 0; x < W; ++x) {
-      float c[3];
-      for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(in[x * 4 + i]) * a + base[i];
-      for (const RowFade& rf : row_fades) {
-        const float s = rf.across ? across_strengths[static_cast<std::size_t>(rf.row_strength)][x] : rf.row_strength;
-        for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - s) + K[i] * s;
-      }
-      for (int i = 0; i < 3; ++i) out[x * 4 + i] = static_cast<std::uint8_t>(std::clamp(std::round(c[i]), 0.f, 255.f));
+      const std::uint32_t v = in[x];  // 0xAARRGGBB
+      const float keep = row_keep[y] * column_keep[x], rest = 1 - keep;
+      out[x * 4 + 0] = channel(static_cast<float>((v >> 16) & 0xff) * keep + K[0] * rest);
+      out[x * 4 + 1] = channel(static_cast<float>((v >> 8) & 0xff) * keep + K[1] * rest);
+      out[x * 4 + 2] = channel(static_cast<float>(v & 0xff) * keep + K[2] * rest);
       out[x * 4 + 3] = 255;
     }
   }
