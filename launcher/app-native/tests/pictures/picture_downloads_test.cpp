@@ -1,5 +1,8 @@
 #include "pictures/picture_downloads.h"
 
+#include "app/messages.h"
+#include "jobs/picture_jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +115,34 @@ TEST(LoadPictureBatch, ScalesDownToTheLimitOneEntryPerKey) {
   ASSERT_TRUE(out[4].picture);
   EXPECT_EQ(out[4].key, url("/wide.jpg"));
   EXPECT_TRUE(load_picture_batch({}, 900).empty());
+}
+
+TEST(PictureJobs, RunOnTheBlockingPoolAndAnswerWithThePagesMessage) {
+  FixtureServer fx;
+  fx.serve("/icon.png", test::solid_picture(4, 4, Qt::red));
+  testing::ScopedConnectionRoute route(fx.route());
+  const auto icons = fetch_pictures_task({{"p1", url("/icon.png")}, {"p2", url("/gone")}}, [](auto got) {
+    return ui::Message(AppMsg::SetProfileCloudLink, std::move(got));
+  });
+  ASSERT_EQ(icons.kind(), ui::Task::Kind::Blocking);
+  const auto m = (*icons.job())();
+  const auto* got = m.get<std::vector<FetchedPicture>>();
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 1u);
+  EXPECT_EQ(got->front().key, "p1");
+
+  const auto batch = picture_batch_task({url("/icon.png")}, 900, [](auto got) {
+    return ui::Message(AppMsg::SetProfileCloudLink, std::move(got));
+  });
+  const auto pictures = (*batch.job())();
+  ASSERT_TRUE(pictures.get<std::vector<BatchPicture>>());
+  EXPECT_TRUE(pictures.get<std::vector<BatchPicture>>()->front().picture);
+  // Nothing to fetch: an empty result at once.
+  EXPECT_TRUE((*fetch_pictures_task({}, [](auto got) {
+                 return ui::Message(AppMsg::SetProfileCloudLink, std::move(got));
+               }).job())()
+                  .get<std::vector<FetchedPicture>>()
+                  ->empty());
 }
 
 }  // namespace
