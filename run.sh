@@ -8,4 +8,5 @@ launcher="${TARVIK_BUILD_DIR:-$root/build}/launcher/app-native/tarvik"
 if [ -x "$launcher" ]; then
   exec "$launcher" "$@"
 fi
-echo "Built the libraries and tests; the launcher program itself is not part of this build yet, so there is nothing to start."
+echo "The launcher program $launcher was not built; see the build output above." >&2
+exit 1

@@ -1,0 +1,12 @@
+#pragma once
+// Start-up steps whose subsystems come later; each runs here as a step that does nothing yet.
+namespace tarvik::app {
+
+// Carries a former installation's data folders over (plain runs only).
+void migrate_former_data();
+// Settles a pending update rollback; after a successful one it ends the process.
+void handle_update_rollback_at_start();
+// The self-update subsystem's start-up duties; returns once they are started.
+void run_startup_duties();
+
+}  // namespace tarvik::app
