@@ -17,7 +17,8 @@ namespace tarvik::app {
 std::optional<std::string> download_capped(const std::string& url, std::chrono::milliseconds timeout) {
   try {
     http::HttpPolicy policy;
-    policy.https_only = true;
+    policy.https_only = true;  // every hop of a redirect, too
+    policy.follow_redirects = true;
     policy.connect_timeout = timeout;
     policy.total_timeout = timeout;
     policy.user_agent = content::backend_user_agent();

@@ -20,8 +20,8 @@ inline constexpr std::chrono::milliseconds kPictureDownloadTimeout{15'000};
 // Downloads of one batch running at the same time.
 inline constexpr std::size_t kMaxParallelPictureDownloads = 24;
 
-// One HTTPS GET with the launcher's user agent: the body (at most 3,000,001 bytes) of a
-// 2xx answer, nothing for any failure.
+// One HTTPS GET with the launcher's user agent, following redirects that stay on HTTPS:
+// the body (at most 3,000,001 bytes) of a 2xx answer, nothing for any failure.
 std::optional<std::string> download_capped(const std::string& url,
                                            std::chrono::milliseconds timeout = kPictureDownloadTimeout);
 

@@ -36,9 +36,13 @@ TEST(DownloadCapped, CapsTheBodyAndGivesNothingForEveryFailure) {
     r.stall_after_bytes = 10;
     return r;
   });
+  fx.on("/moved", [](const auto&) { return FixtureResponse::redirect(302, "https://" + kHost + "/empty"); });
+  fx.on("/downgraded", [](const auto&) { return FixtureResponse::redirect(302, "http://" + kHost + "/empty"); });
   testing::ScopedConnectionRoute route(fx.route());
 
   EXPECT_EQ(download_capped(url("/exact"))->size(), kMaxPictureBytes);
+  EXPECT_TRUE(download_capped(url("/moved")));
+  EXPECT_FALSE(download_capped(url("/downgraded")));
   EXPECT_EQ(download_capped(url("/over"))->size(), kPictureBodyCap);
   const auto empty = download_capped(url("/empty"));
   ASSERT_TRUE(empty);  // an empty result, not no result
