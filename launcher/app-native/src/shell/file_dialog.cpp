@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMetaObject>
@@ -152,6 +153,9 @@ std::optional<std::optional<fs::path>> ask_portal(const Question& question) {
     handle = answered_path;
     bus.connect(kPortalService, handle, request_interface, response, &request, SLOT(respond(uint, QVariantMap)));
   }
+  // A portal that goes away without answering leaves the question unanswered by the user.
+  QDBusServiceWatcher watcher(kPortalService, bus, QDBusServiceWatcher::WatchForUnregistration);
+  QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
   if (!request.answered()) loop.exec();
   bus.disconnect(kPortalService, handle, request_interface, response, &request, SLOT(respond(uint, QVariantMap)));
   if (request.response() != 0) return std::optional<fs::path>();

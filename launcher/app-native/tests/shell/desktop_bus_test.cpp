@@ -82,6 +82,7 @@ class FakeChooser final : public QDBusVirtualObject {
     const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') +
                            options.value(QStringLiteral("handle_token")).toString();
     connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+    if (silent) return true;
     QDBusMessage signal = QDBusMessage::createTargetedSignal(message.service(), handle,
                                                              QStringLiteral("org.freedesktop.portal.Request"),
                                                              QStringLiteral("Response"));
@@ -125,6 +126,7 @@ class FakeChooser final : public QDBusVirtualObject {
   std::mutex mu;
   std::vector<std::string> questions;
   std::atomic<uint> response{0};
+  std::atomic<bool> silent{false};  // never answers
   QString uri;
 };
 
@@ -203,7 +205,8 @@ TEST(DesktopBusChild, TheFileChooserPortalAnswersTheDialogs) {
   child_app();
   FakeChooser chooser;
   chooser.uri = QStringLiteral("file:///tmp/p%20q.png");
-  Served served(chooser, QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"));
+  auto served = std::make_unique<Served>(chooser, QStringLiteral("org.freedesktop.portal.Desktop"),
+                                         QStringLiteral("/org/freedesktop/portal/desktop"));
   DesktopFileDialogs dialogs;
   auto ask = [](auto question) {
     auto promise = std::make_shared<std::promise<std::optional<fs::path>>>();
@@ -224,11 +227,21 @@ TEST(DesktopBusChild, TheFileChooserPortalAnswersTheDialogs) {
   chooser.uri = QStringLiteral("https://example.org/p.png");  // not a local file
   EXPECT_EQ(ask([&](DialogAnswer a) { dialogs.open_file("Again", std::nullopt, std::move(a)); }), std::nullopt);
 
+  // A portal that leaves the bus without answering: the question is answered empty.
+  chooser.silent = true;
+  EXPECT_EQ(ask([&](DialogAnswer a) {
+              dialogs.open_file("Gone", std::nullopt, std::move(a));
+              EXPECT_TRUE(wait_until([&] { return chooser.seen().size() == 5; }));
+              served.reset();
+            }),
+            std::nullopt);
+
   EXPECT_EQ(chooser.seen(), (std::vector<std::string>{
                                 "OpenFile|Choose a picture|filters=Picture:0/*.png,0/*.jpg,0/*.jpeg,0/*.webp",
                                 "SaveFile|Export|current_name=theme.json",
                                 "OpenFile|Pick a folder|directory=true",
                                 "OpenFile|Again",
+                                "OpenFile|Gone",
                             }));
 }
 
