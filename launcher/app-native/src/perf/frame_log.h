@@ -68,22 +68,21 @@ void set_frame_log_label(std::string_view label);
 
 // Runs `f`, adding its time to the log's update or view figures when the log is on.
 template <class F>
-auto timed_update(F&& f) {
+auto timed_into(void (FrameLog::*add)(float), F&& f) {
   FrameLog* log = frame_log();
   if (log == nullptr) return f();
   const auto start = default_clock().monotonic_now();
   auto result = f();
-  log->add_update(elapsed_ms(start, default_clock().monotonic_now()));
+  (log->*add)(elapsed_ms(start, default_clock().monotonic_now()));
   return result;
 }
 template <class F>
+auto timed_update(F&& f) {
+  return timed_into(&FrameLog::add_update, std::forward<F>(f));
+}
+template <class F>
 auto timed_view(F&& f) {
-  FrameLog* log = frame_log();
-  if (log == nullptr) return f();
-  const auto start = default_clock().monotonic_now();
-  auto result = f();
-  log->add_view(elapsed_ms(start, default_clock().monotonic_now()));
-  return result;
+  return timed_into(&FrameLog::add_view, std::forward<F>(f));
 }
 
 }  // namespace tarvik::app

@@ -66,13 +66,14 @@ int run_main(int argc, char** argv) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;
   }
+  // The toolkit's fonts and defaults are built in; from here the toolkit takes the thread.
+  startup_log_mark("window toolkit starting");
   // Only the program's name reaches Qt; the profile arguments are the application's.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication app(qt_argc, qt_argv);
   LauncherProgram program;
   ui::qt::Runtime runtime(program);
-  startup_log_mark("window toolkit starting");
   return runtime.run();
 }
 

@@ -22,6 +22,7 @@
 #include "startup/startup_marks.h"
 #include "startup/window_glue.h"
 #include "tarvik/platform/single_instance.h"
+#include "tarvik/testing/scoped_env.h"
 #include "tarvik/testing/temp_dir.h"
 #include "tarvik/ui/qt/gpu.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
@@ -33,22 +34,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
-class Env {
- public:
-  Env(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~Env() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using Env = testing::ScopedEnv;
 
 std::string run_child(const std::string& command) {
   std::string out;
