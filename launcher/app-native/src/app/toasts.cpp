@@ -275,6 +275,13 @@ std::optional<Instant> next_toast_tick(const std::vector<Toast>& toasts) {
   return next;
 }
 
+ui::Subscription toast_subscription(const NotificationState& state) {
+  std::vector<ui::Subscription> parts;
+  parts.push_back(toast_inbox_subscription());
+  if (auto at = next_toast_tick(state.toasts)) parts.push_back(ui::Subscription::at(*at, Message(AppMsg::ToastTick)));
+  return ui::Subscription::batch(std::move(parts));
+}
+
 // ---- Centre
 
 ui::Message notifications_message(NotificationsAction action) { return {AppMsg::Notifications, action}; }

@@ -151,6 +151,9 @@ void set_toast_hovered(std::vector<Toast>& toasts, std::uint64_t id, bool hovere
 void close_toast(std::vector<Toast>& toasts, std::uint64_t id, Clock::Instant now);
 // When the next timer step is due; none while nothing waits.
 std::optional<Clock::Instant> next_toast_tick(const std::vector<Toast>& toasts);
+// What the window listens to for toasts: the inbox source, and `ToastTick` when the next
+// timer step is due.
+ui::Subscription toast_subscription(const NotificationState& state);
 
 // ---- The centre's groups and commands
 

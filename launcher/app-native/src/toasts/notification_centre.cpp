@@ -150,7 +150,8 @@ Element view_notification_row(const NotificationNote& note, std::size_t index, s
                        .on_press(wrap({K::Remove, kAllGroups, index}));
   const bool unread = !note.read;
   return container(row(icon_tile(note.icon, colour), std::move(texts).width(Length::fill()), std::move(remove))
-                       .spacing(10))
+                       .spacing(10)
+                       .width(Length::fill()))
       .width(Length::fill())
       .padding(Padding{10, 8, 10, 12})
       .style([unread](const Theme&) {
