@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pack_test_support.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
 #include "tarvik/clock.h"
 
@@ -247,6 +248,25 @@ TEST_F(PackSelectionTest, LiveChangesGoToTheRunningGame) {
   EXPECT_GE(clock_.slept_ - before, std::chrono::seconds(8));
   EXPECT_LE(clock_.slept_ - before, std::chrono::milliseconds(8050));
   EXPECT_TRUE(testing::names_in(live).empty());
+}
+
+TEST_F(PackSelectionTest, TheRouteWritesWhileTheProfileIsClaimed) {
+  const std::string id = make_profile("1.21.1");
+  write_pack(id, "x.zip", mcmeta(34));
+  const std::string body = to_compact(Json{{"type", "resourcepack"}, {"file", "x.zip"}, {"enabled", true}});
+  {
+    // A claim held elsewhere (here: by this thread) keeps the route out.
+    auto claim = claim_profile(handle_.state->running_games, id);
+    ASSERT_TRUE(claim.ok());
+    Json busy = request("POST", "/instances/" + id + "/packs", body);
+    EXPECT_EQ(status(busy), 409) << busy.dump();
+    EXPECT_EQ(error(busy), "Minecraft is already running or starting for this profile.");
+    EXPECT_FALSE(fs::exists(profile_dir(id) / "options.txt"));
+  }
+  Json reply = request("POST", "/instances/" + id + "/packs", body);
+  ASSERT_EQ(status(reply), 200) << reply.dump();
+  EXPECT_TRUE(reply["data"]["ok"]);
+  EXPECT_EQ(options(id), "resourcePacks:[\"vanilla\",\"file/x.zip\"]\nincompatibleResourcePacks:[]\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tarvik/backend/documents.h"
 #include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/game_versions.h"
+#include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/packs/pack_formats.h"
 #include "tarvik/backend/packs/pack_listing.h"
 #include "tarvik/backend/packs/settings_files.h"
@@ -211,6 +212,10 @@ void register_pack_handlers() {
   register_route_handler("set_profile_packs_route", [](RouteCall& c) {
     auto live = c.fields.find("live");
     return serve_pack_selection(c, !(live != c.fields.end() && live->is_boolean() && !live->get<bool>()));
+  });
+  // A stopped game: the profile stays claimed against a game start while the files change.
+  register_route_handler("serve_set_profile_packs", [](RouteCall& c) {
+    return guard_profile_change(c.state.running_games, c.id, [&] { return serve_pack_selection(c, false); });
   });
 }
 

@@ -42,12 +42,13 @@ std::vector<std::string> read_option_list(const std::vector<std::string>& lines,
 // Removes every item equal to either text.
 void remove_pack_entries(std::vector<std::string>& items, std::string_view a, std::string_view b);
 
-// The selection named by a route call's fields (type, file, enabled, allowIncompatible); the
-// handler that reserves a stopped profile runs it with `live` false.
+// The selection named by a route call's fields (type, file, enabled, allowIncompatible).
 Result<Json> serve_pack_selection(RouteCall& call, bool live);
 
-// The route handlers read_profile_packs and set_profile_packs_route. The latter sends the change
-// to the running game unless the call's field "live" is false (the update run turns packs on so).
+// The route handlers read_profile_packs, set_profile_packs_route and serve_set_profile_packs.
+// set_profile_packs_route sends the change to the running game unless the call's field "live"
+// is false (the update run turns packs on so); serve_set_profile_packs writes the settings files
+// of a stopped game while the profile is claimed against a game start.
 void register_pack_handlers();
 
 }  // namespace tarvik::packs
