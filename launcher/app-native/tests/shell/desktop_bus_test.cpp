@@ -87,7 +87,7 @@ class FakeChooser final : public QDBusVirtualObject {
                                                              QStringLiteral("org.freedesktop.portal.Request"),
                                                              QStringLiteral("Response"));
     QVariantMap results;
-    results.insert(QStringLiteral("uris"), QStringList{uri});
+    results.insert(QStringLiteral("uris"), QStringList{answer_uri()});
     signal << response.load() << results;
     connection.send(signal);
     return true;
@@ -127,6 +127,16 @@ class FakeChooser final : public QDBusVirtualObject {
   std::vector<std::string> questions;
   std::atomic<uint> response{0};
   std::atomic<bool> silent{false};  // never answers
+  void set_uri(const QString& value) {
+    std::lock_guard lock(mu);
+    uri = value;
+  }
+  QString answer_uri() {
+    std::lock_guard lock(mu);
+    return uri;
+  }
+
+ private:
   QString uri;
 };
 
@@ -204,7 +214,7 @@ TEST(DesktopBusChild, TheFileChooserPortalAnswersTheDialogs) {
   if (std::getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs under a private bus only";
   child_app();
   FakeChooser chooser;
-  chooser.uri = QStringLiteral("file:///tmp/p%20q.png");
+  chooser.set_uri(QStringLiteral("file:///tmp/p%20q.png"));
   auto served = std::make_unique<Served>(chooser, QStringLiteral("org.freedesktop.portal.Desktop"),
                                          QStringLiteral("/org/freedesktop/portal/desktop"));
   DesktopFileDialogs dialogs;
@@ -224,7 +234,7 @@ TEST(DesktopBusChild, TheFileChooserPortalAnswersTheDialogs) {
   chooser.response = 1;  // the user cancelled
   EXPECT_EQ(ask([&](DialogAnswer a) { dialogs.pick_folder("Pick a folder", std::move(a)); }), std::nullopt);
   chooser.response = 0;
-  chooser.uri = QStringLiteral("https://example.org/p.png");  // not a local file
+  chooser.set_uri(QStringLiteral("https://example.org/p.png"));  // not a local file
   EXPECT_EQ(ask([&](DialogAnswer a) { dialogs.open_file("Again", std::nullopt, std::move(a)); }), std::nullopt);
 
   // A portal that leaves the bus without answering: the question is answered empty.
