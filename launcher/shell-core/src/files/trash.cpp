@@ -181,6 +181,10 @@ void sort_by_time_field(Json& records) {
 Json list_trash(const fs::path& profile_dir, std::uint64_t now_millis) {
   const std::uint64_t cutoff = now_millis > kTrashKeepMillis ? now_millis - kTrashKeepMillis : 0;
   Json records = Json::array();
+  // Expired entries are removed for good: never in a folder that a link leads to.
+  struct ::stat st {};
+  for (const fs::path& level : {profile_dir / "tarvik", trash_folder(profile_dir)})
+    if (::lstat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return records;
   std::error_code ec;
   fs::directory_iterator it(trash_folder(profile_dir), ec);
   if (ec) return records;

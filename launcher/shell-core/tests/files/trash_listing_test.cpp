@@ -81,6 +81,14 @@ TEST_F(TrashEntries, ListingExpiresOldAndNamelessEntriesAndSortsNewestFirst) {
     EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
 }
 
+TEST_F(TrashEntries, ListingRemovesNothingThroughALinkedTrash) {
+  fs::create_directories(dir_.path() / "elsewhere/Documents");
+  fs::create_directories(profile_ / "tarvik");
+  fs::create_directory_symlink(dir_.path() / "elsewhere", trash_folder(profile_));
+  EXPECT_EQ(list_trash(profile_, kNow), Json::array());
+  EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere/Documents"));
+}
+
 TEST_F(TrashEntries, RestorePutsTheItemBackAndMakesItsFolders) {
   entry("1-0", "shaderpacks", "bsl.zip", "shader");
   EXPECT_EQ(restore_from_trash(profile_, "1-0"), (Json{{"ok", true}, {"file", "bsl.zip"}, {"kind", "shader"}}));
