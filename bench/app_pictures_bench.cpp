@@ -3,7 +3,6 @@
 // 2,560 x 1,440 JPEG, first with the decode and then from the kept decoded source. The peer
 // in the same run is ImageMagick's convert resizing and cropping the same file to the same
 // size (its own decode and its process start included, output as raw pixels).
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +16,7 @@
 
 #include "pictures/background.h"
 #include "pictures/picture_cache.h"
+#include "pictures/qimage_pixels.h"
 #include "side_by_side.h"
 #include "tarvik/testing/temp_dir.h"
 
@@ -54,11 +54,7 @@ std::vector<tarvik::ui::Image> icons() {
   for (int i = 0; i < 200; ++i) {
     QImage icon(256, 256, QImage::Format_RGBA8888);
     icon.fill(QColor::fromHsv((i * 7) % 360, 180, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    out.push_back(tarvik::ui::Image::from_bytes(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    out.push_back(tarvik::ui::Image::from_bytes(tarvik::app::encode_picture(icon)));
   }
   return out;
 }

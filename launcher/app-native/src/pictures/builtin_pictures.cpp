@@ -1,6 +1,5 @@
 #include "pictures/builtin_pictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,13 +14,7 @@ namespace {
 
 const QColor kAccent(0x5b, 0x8c, 0xff), kGreen(0x4c, 0xaf, 0x50), kStone(0x8a, 0x8f, 0x98), kWood(0xa0, 0x6c, 0x3c);
 
-std::string png_of(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+std::string png_of(const QImage& image) { return encode_picture(image); }
 
 QImage canvas(int w, int h) {
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

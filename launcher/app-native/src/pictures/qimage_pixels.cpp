@@ -1,5 +1,6 @@
 #include "pictures/qimage_pixels.h"
 
+#include <QBuffer>
 #include <cstring>
 #include <vector>
 
@@ -14,5 +15,13 @@ std::vector<std::uint8_t> rgba_pixels(const QImage& image) {
 }
 
 ui::Image rgba_image(const QImage& image) { return ui::Image::from_rgba(image.width(), image.height(), rgba_pixels(image)); }
+
+std::string encode_picture(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 }  // namespace tarvik::app

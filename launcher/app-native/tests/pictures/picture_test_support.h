@@ -1,22 +1,17 @@
 #pragma once
 // Small pictures made by the tests themselves: encoded PNG or JPEG bytes of one colour or
 // a pattern, and a PNG whose header announces a size far beyond the decoder's cap.
-#include <QBuffer>
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "pictures/qimage_pixels.h"
+
 namespace tarvik::app::test {
 
-inline std::string encode(const QImage& image, const char* format = "PNG") {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+inline std::string encode(const QImage& image, const char* format = "PNG") { return encode_picture(image, format); }
 
 inline std::string solid_picture(int w, int h, QColor colour, const char* format = "PNG") {
   QImage image(w, h, QImage::Format_RGBA8888);
