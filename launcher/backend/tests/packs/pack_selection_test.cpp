@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "launch/launch_fixture.h"
 #include "pack_test_support.h"
 #include "tarvik/backend/launch/game_table.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
@@ -15,24 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using packs_testing::mcmeta;
 using packs_testing::write_zip;
-
-// Fake time whose every sleep lets the test act first: the game side answering a live change,
-// or another writer changing a document while the selection waits for the lock.
-class SteppingClock final : public Clock {
- public:
-  Instant monotonic_now() override { return inner_.monotonic_now(); }
-  WallTime wall_now() override { return inner_.wall_now(); }
-  void sleep_for(std::chrono::nanoseconds d) override {
-    inner_.advance(d);
-    slept_ += d;
-    if (on_sleep) on_sleep();
-  }
-  std::function<void()> on_sleep;
-  std::chrono::nanoseconds slept_{0};
-
- private:
-  FakeClock inner_;
-};
 
 class PackSelectionTest : public packs_testing::PackProfileFixture {
  protected:
@@ -49,7 +30,9 @@ class PackSelectionTest : public packs_testing::PackProfileFixture {
     write_zip(profile_dir(id) / "mods" / name, {{"fabric.mod.json", R"({"id":"iris"})"}});
   }
 
-  SteppingClock clock_;
+  // Every sleep lets the test act first: the game side answering a live change, or another
+  // writer changing a document while the selection waits for the lock.
+  testing::SteppedClock clock_;
   ScopedDefaultClock use_clock_{clock_};
 };
 
@@ -189,12 +172,12 @@ TEST_F(PackSelectionTest, ADocumentChangedWhileWaitingForTheLockChangesNothing) 
   write_pack(id, "x.zip.disabled", mcmeta(34));
   auto held = lock_profiles(*handle_.state);
   ASSERT_TRUE(held.ok());
-  clock_.on_sleep = [&] {
+  clock_.set_on_sleep([&] {
     testing::write_file(profile_dir(id) / "instance.json",
                         to_compact(Json{{"id", id}, {"name", "Renamed"}, {"mcVersion", "1.21.1"}}));
     held->release();
-    clock_.on_sleep = nullptr;
-  };
+    clock_.set_on_sleep(nullptr);
+  });
   auto r = select(id, "resourcepack", "x.zip", true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().status, 409);
@@ -209,14 +192,14 @@ TEST_F(PackSelectionTest, LiveChangesGoToTheRunningGame) {
   const fs::path live = profile_dir(id) / "tarvik" / "live";
   Json seen;
   auto answer_with = [&](Json answer) {
-    clock_.on_sleep = [&, answer] {
+    clock_.set_on_sleep([&, answer] {
       for (const auto& name : testing::names_in(live)) {
         if (name.rfind("req-", 0) != 0) continue;
         seen = Json::parse(testing::read_file(live / name));
         fs::remove(live / name);
         testing::write_file(live / ("done-" + seen["id"].get<std::string>() + ".json"), to_compact(answer));
       }
-    };
+    });
   };
 
   answer_with(Json{{"ok", true}});
@@ -239,14 +222,14 @@ TEST_F(PackSelectionTest, LiveChangesGoToTheRunningGame) {
   EXPECT_EQ((*r)["reason"], "game");
   EXPECT_EQ((*r)["detail"], "Pack failed to load");
 
-  clock_.on_sleep = nullptr;
-  const auto before = clock_.slept_;
+  clock_.set_on_sleep(nullptr);
+  const auto before = clock_.monotonic_now();
   r = select(id, "resourcepack", "x.zip", false, false, true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().status, 504);
   EXPECT_EQ(r.error().message, "The game didn't answer. If it is closing, try again in a moment.");
-  EXPECT_GE(clock_.slept_ - before, std::chrono::seconds(8));
-  EXPECT_LE(clock_.slept_ - before, std::chrono::milliseconds(8050));
+  EXPECT_GE(clock_.monotonic_now() - before, std::chrono::seconds(8));
+  EXPECT_LE(clock_.monotonic_now() - before, std::chrono::milliseconds(8050));
   EXPECT_TRUE(testing::names_in(live).empty());
 }
 
