@@ -106,6 +106,29 @@ TEST_F(ToastViewTest, ALiveToastReportsThePointerAndClosesThroughItsButton) {
   EXPECT_EQ(msgs[1].get<ToastHover>()->id, 7u);
 }
 
+TEST_F(ToastViewTest, OptionChipsCompareExactlyAndAHiddenTooltipButtonAddsNothing) {
+  auto make = [](std::string v) { return Message(test::TestMsg::Clicked, std::move(v)); };
+  auto background = [&](std::string_view current) {
+    h.view(Element(option_chip(current, make, "auto", "Automatic")));
+    const auto q = h.draw().all<draw::FillQuad>();
+    return q.empty() ? Background(Color::transparent()) : q[0].background;
+  };
+  const Background selected = background("auto");
+  EXPECT_NE(background("Auto"), selected) << "letter case makes another value";
+  EXPECT_EQ(background("auto"), selected);
+  h.click({5, 5});
+  const auto msgs = h.take_messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(*msgs[0].get<std::string>(), "auto");
+
+  h.view(row(tooltip_text_button("Undo", "Take back the last answer", Message(test::TestMsg::Activate), false),
+             test::Probe({10, 10}, nullptr)));
+  h.draw();
+  EXPECT_EQ(h.layout().children.at(1).position.x, 0.f) << "no space taken";
+  h.click({0.5f, 0.5f});
+  EXPECT_TRUE(h.take_messages().empty());
+}
+
 // ---- Centre
 
 class CentreTest : public ToastViewTest {

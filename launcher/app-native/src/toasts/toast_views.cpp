@@ -9,6 +9,7 @@
 #include "styles/page_styles.h"
 #include "tarvik/ui/draw_context.h"
 #include "tarvik/ui/widgets/controls.h"
+#include "tarvik/ui/widgets/overlays.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/text.h"
 #include "text/text_width.h"
@@ -216,6 +217,31 @@ Element caption_button_fn(std::string text_label, bool selected, Message message
   A11yDescription a11y;
   a11y.selected = selected;
   return focusable_button_element(FocusButton{std::move(a11y), std::nullopt, std::move(chip), std::move(message)});
+}
+
+Button quiet_text_button(std::string text_label, Message message) {
+  return button(label(std::move(text_label), 13))
+      .padding(Padding::xy(12, 7))
+      .style(quiet_button_fn())
+      .on_press(std::move(message));
+}
+
+Element tooltip_text_button(std::string text_label, std::string tip, Message message, bool shown) {
+  if (!shown) return Space(px(0), px(0));
+  Element content = focusable_button_element(
+      FocusButton{A11yDescription{}, std::nullopt, quiet_text_button(std::move(text_label), message), message});
+  Element tip_box = container(label(std::move(tip), 12).color(resolve_pair(kPrimaryTextColor)))
+                        .padding(Padding::xy(9, 5))
+                        .style(container_style_fn(hairline_card_style));
+  return Tooltip(std::move(content), std::move(tip_box), TooltipPosition::Top).gap(6);
+}
+
+Button option_chip(std::string_view current, const std::function<Message(std::string)>& make, std::string_view value,
+                   std::string text_label) {
+  return button(label(std::move(text_label), 13).font(semibold_face()))
+      .padding(Padding::xy(14, 7))
+      .style(nav_button_fn(current == value))
+      .on_press(make(std::string(value)));
 }
 
 // ---- Banner

@@ -11,6 +11,7 @@
 #include "app/toasts.h"
 #include "icons/icons.h"
 #include "motion/motion.h"
+#include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/wrapper.h"
 
 namespace tarvik::app {
@@ -85,6 +86,15 @@ ui::Element live_toast_element(const Toast& toast);
 
 // A filter chip: semibold 12 in a navigation button, reachable from the keyboard.
 ui::Element caption_button_fn(std::string label, bool selected, ui::Message message);
+// A quiet text button (13, padding 7 x 12); the caller makes it a focus stop.
+ui::Button quiet_text_button(std::string label, ui::Message message);
+// The quiet text button as a focus stop with `tooltip` above it; nothing at all when not
+// `shown`.
+ui::Element tooltip_text_button(std::string label, std::string tooltip, ui::Message message, bool shown);
+// A chip selected while `current` equals `value` byte for byte; pressing it sends the
+// message `make` builds from the value.
+ui::Button option_chip(std::string_view current, const std::function<ui::Message(std::string)>& make,
+                       std::string_view value, std::string label);
 
 struct NoticeBanner {
   std::string title;
