@@ -74,6 +74,17 @@ TEST_F(SwitchTest, TurningOnSlidesTheKnobAndTurningBackReversesFromWhereItStands
   ASSERT_TRUE(knob());
   EXPECT_EQ(knob()->x, round_half_away(20 * 0.875f + 22));
   EXPECT_EQ(knob()->y, 22);
+  {
+    // Its colour turns from the neutral knob colour toward the colour that reads on the accent.
+    const Color n = Color::rgb8(236, 236, 241);
+    const Color c = text_color_on(accent_color());
+    const auto* q = std::get_if<draw::FillQuad>(&h.draw().commands().back());
+    ASSERT_NE(q, nullptr);
+    const Color got = std::get<Color>(q->background);
+    EXPECT_NEAR(got.r, n.r + 0.875f * (c.r - n.r), 1e-4f);
+    EXPECT_NEAR(got.b, n.b + 0.875f * (c.b - n.b), 1e-4f);
+    EXPECT_EQ(q->quad.border.radius, Radius::all(8));
+  }
 
   show(false);
   h.redraw_event();
