@@ -251,12 +251,15 @@ TEST_F(LayerTest, BudgetsFollowTheWindowThePageAndTheNotice) {
     EXPECT_EQ(toast_budget(in, c.notice), c.want) << c.width << "x" << c.height;
   }
   add(3, 255);
+  toasts[0].quiet = 0;
   toasts[1].quiet = 0;
   LayerInputs compact;
   compact.compact_toasts = true;
   const auto picked = layer_toasts(compact, toasts, false);
   ASSERT_EQ(picked.size(), 1u);
-  EXPECT_EQ(picked[0]->id, 1u) << "the second newest, the only failed start";
+  EXPECT_EQ(picked[0]->id, 1u) << "the newest failed start, which is the second newest toast";
+  toasts[0].quiet = toasts[1].quiet = 255;
+  EXPECT_TRUE(layer_toasts(compact, toasts, false).empty());
 }
 
 TEST_F(LayerTest, AbsentWithNothingAndTheNoticeAloneWhileTheCentreIsOpen) {
