@@ -5,6 +5,9 @@
 #include "icons/pictures_cache.h"
 #include "tarvik/ui/testing/harness.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
+#include "tarvik/ui/widgets/text.h"
+#include "theme/appearance.h"
+#include "theme/style_parts.h"
 
 namespace tarvik::app {
 namespace {
@@ -41,6 +44,31 @@ TEST(Avatars, PlaceholderFaceUntilThePlayersHeadIsCached) {
   store_player_head("0123", ui::Image::from_rgba(1, 1, {1, 2, 3, 255}));
   EXPECT_TRUE(avatar_image("0123"));
   reset_avatar_stores();
+}
+
+TEST(PersonRow, NameAndDetailColoursAndTheRowsShape) {
+  reset_avatar_stores();
+  for (bool muted : {false, true}) {
+    ui::testing::Harness h({400, 100});
+    PersonRow row{"someone", "Ada", "Playing", muted, ui::Color::hex(0x22cc55), {0.5f, 6},
+                  ui::text("Join").size(12), false};
+    FocusButton button = person_row_social(std::move(row));
+    EXPECT_EQ(button.accessible.label, "Ada");
+    h.view(ui::container(std::move(button.control)).width(ui::Length::fixed(300)));
+    std::optional<ui::Color> name, detail;
+    for (const auto& t : h.draw().all<ui::draw::FillText>()) {
+      if (t.paragraph->spec().content == "Ada") name = t.color;
+      if (t.paragraph->spec().content == "Playing") detail = t.color;
+    }
+    ASSERT_TRUE(name && detail);
+    EXPECT_EQ(*name, muted ? muted_text_color() : style_parts::primary_text()) << muted;
+    EXPECT_EQ(*detail, muted_text_color());
+    // The row fills the width, padded 6 above and below and 8 at the sides.
+    const ui::Node& button_node = h.layout().children.at(0);
+    EXPECT_EQ(button_node.size.width, 300);
+    EXPECT_EQ(button_node.children.at(0).position, (ui::Point{8, 6}));
+    EXPECT_FLOAT_EQ(button_node.size.height, button_node.children.at(0).size.height + 12);
+  }
 }
 
 }  // namespace
