@@ -186,7 +186,8 @@ TEST(LauncherProgram, OpensOneWindowOnAVirtualDisplay) {
   if (!have_xvfb()) GTEST_SKIP() << "needs Xvfb";
   testing::VirtualXServer x;
   LauncherRun run;
-  const std::vector<std::string> env{"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb"};
+  // The software renderer keeps Mesa's OpenGL probe (and its leaks at exit) out of sanitizer runs.
+  const std::vector<std::string> env{"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb", "TARVIK_RENDERER=software"};
   pid_t first = run.start({}, env);
 
   std::vector<testing::VirtualXServer::TopWindow> windows;
