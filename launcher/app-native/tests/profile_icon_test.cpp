@@ -1,10 +1,10 @@
 // The profile picture: the centred square of any picture, 128 × 128 PNG, written whole.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "jobs/profile_icon.h"
+#include "pictures/qimage_pixels.h"
 #include "pictures/resample.h"
 #include "tarvik/testing/temp_dir.h"
 
@@ -12,14 +12,6 @@ namespace tarvik::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string png_of(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 QImage icon_in(const fs::path& profile) {
   const std::string bytes = testing::read_file(profile / "icon.png");
@@ -32,7 +24,7 @@ TEST(ProfileIcon, TheCentredSquareScaledTo128) {
   QImage wide(300, 200, QImage::Format_RGBA8888);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 300; ++x) wide.setPixelColor(x, y, x < 50 ? Qt::red : x >= 250 ? Qt::blue : Qt::green);
-  ASSERT_TRUE(write_profile_icon(dir.path(), png_of(wide)));
+  ASSERT_TRUE(write_profile_icon(dir.path(), encode_picture(wide)));
   QImage icon = icon_in(dir.path());
   ASSERT_EQ(icon.size(), QSize(128, 128));
   for (QPoint p : {QPoint(0, 0), QPoint(127, 0), QPoint(64, 64), QPoint(0, 127), QPoint(127, 127)})
@@ -40,7 +32,7 @@ TEST(ProfileIcon, TheCentredSquareScaledTo128) {
 
   QImage dot(1, 1, QImage::Format_RGBA8888);
   dot.setPixelColor(0, 0, QColor(10, 20, 30));
-  ASSERT_TRUE(write_profile_icon(dir.path(), png_of(dot)));
+  ASSERT_TRUE(write_profile_icon(dir.path(), encode_picture(dot)));
   icon = icon_in(dir.path());
   EXPECT_EQ(icon.size(), QSize(128, 128));
   EXPECT_EQ(icon.pixelColor(100, 5), QColor(10, 20, 30));
@@ -51,7 +43,7 @@ TEST(ProfileIcon, NothingWrittenWithoutAPictureOrAFolder) {
   testing::TempDir dir;
   QImage dot(1, 1, QImage::Format_RGBA8888);
   dot.fill(Qt::white);
-  EXPECT_FALSE(write_profile_icon(dir / "missing", png_of(dot)));
+  EXPECT_FALSE(write_profile_icon(dir / "missing", encode_picture(dot)));
   EXPECT_FALSE(fs::exists(dir / "missing"));
   testing::write_file(dir / "icon.png", "old");
   EXPECT_FALSE(write_profile_icon(dir.path(), "not a picture"));

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QImage>
 
+#include "pictures/qimage_pixels.h"
 #include "pictures/resample.h"
 #include "replies/pictures.h"
 #include "tarvik/atomic_file.h"
@@ -25,16 +25,12 @@ bool write_profile_icon(const std::filesystem::path& profile_dir, std::string pi
       resample_rgba(square, side, side, kProfileIconSide, kProfileIconSide, ResampleFilter::Lanczos3);
 
   const QImage image(icon.data(), kProfileIconSide, kProfileIconSide, kProfileIconSide * 4, QImage::Format_RGBA8888);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return false;
+  const std::string png = encode_picture(image);
+  if (png.empty()) return false;
 
   struct ::stat st {};
   if (::stat(profile_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return write_file_atomically(profile_dir / "icon.png",
-                               std::string_view(png.constData(), static_cast<std::size_t>(png.size())))
-      .ok();
+  return write_file_atomically(profile_dir / "icon.png", png).ok();
 }
 
 }  // namespace tarvik::app
