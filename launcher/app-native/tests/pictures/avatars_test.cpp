@@ -24,8 +24,7 @@ TEST(Avatars, PresenceDotSizeAndTheBoxItSitsIn) {
   // Shrinking parents show the avatar's own size.
   h.view(ui::container(avatar_image_app("someone", 32, std::nullopt)));
   EXPECT_EQ(h.layout().children.at(0).size, (ui::Size{32, 32}));
-  EXPECT_TRUE(h.layout().children.at(0).children.at(0).children.empty() ||
-              h.layout().children.at(0).children.size() == 1);  // a plain box, no stack
+  EXPECT_EQ(h.layout().children.at(0).children.size(), 1u);  // a plain box around the picture, no stack
   h.view(ui::container(avatar_image_social("someone", 32, ui::Color::hex(0x22cc55), {0.6f, 8})));
   const ui::Node& stack = h.layout().children.at(0);
   EXPECT_EQ(stack.size, (ui::Size{35, 35}));  // the dot box reaches 3 px beyond the avatar

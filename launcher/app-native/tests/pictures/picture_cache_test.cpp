@@ -8,6 +8,7 @@
 #include "tarvik/clock.h"
 #include "tarvik/testing/temp_dir.h"
 #include "tarvik/ui/testing/harness.h"
+#include "tarvik/ui/widgets/layout_widgets.h"
 #include "widgets/fitted_picture.h"
 
 namespace tarvik::app {
@@ -204,6 +205,22 @@ TEST_F(FittedPictures, TooWideAreaQueuesNothingAndShowsTheSourceCovering) {
   EXPECT_EQ(images[0].bounds.width, 5000);   // covering: the whole width
   EXPECT_EQ(images[0].style.opacity, 1.f);   // clamped
   EXPECT_EQ(images[0].style.clip.width, 5000);
+}
+
+TEST(HomePictureCaption, PanelAtTheBottomUnderATwentyTwoPixelFade) {
+  ui::testing::Harness h({300, 200});
+  h.view(home_picture_caption(ui::Space(ui::Length::fill(), ui::Length::fixed(30)), 12));
+  const ui::Node& column = h.layout();
+  ASSERT_EQ(column.children.size(), 3u);
+  EXPECT_EQ(column.children[1].bounds(), (ui::Rectangle{0, 148, 300, 22}));
+  EXPECT_EQ(column.children[2].bounds(), (ui::Rectangle{0, 170, 300, 30}));
+  const auto quads = h.draw().all<ui::draw::FillQuad>();
+  ASSERT_EQ(quads.size(), 2u);
+  const auto* fade = std::get_if<ui::LinearGradient>(&quads[0].background);
+  ASSERT_TRUE(fade);
+  EXPECT_EQ(fade->stops.back().color.a, 0);  // transparent at its top edge
+  EXPECT_GT(fade->stops.front().color.a, 0.8f);
+  EXPECT_EQ(quads[1].quad.border.radius, (ui::Radius{0, 0, 12, 12}));
 }
 
 TEST(RecentPictures, FourMostRecentAndAReStoreMovesToTheFront) {
