@@ -143,6 +143,25 @@ TEST_F(ContentJobs, DigestsLookAtTheFirst500EntriesOnly) {
   EXPECT_EQ(hash_profile_content(profile_, cache).size(), 500u);
 }
 
+TEST_F(ContentJobs, TableEntriesReadTheirInputs) {
+  JobTable table;
+  add_content_jobs(table);
+  JobContext context{bridge_};
+  write_file(profile_ / "shaderpacks/bsl.zip", "s");
+  const JobEntry* move = table.find(kBinMoveJob);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->fallback, Json::array());
+  EXPECT_EQ(move->body(Json{{"folder", profile_.string()}, {"kind", "shader"}, {"names", {"bsl.zip", "gone.zip", 3}}},
+                       context),
+            (Json{"gone.zip"}));
+  Json listed = table.find(kBinListingJob)->body(Json{{"folder", profile_.string()}}, context);
+  ASSERT_EQ(listed.size(), 1u);
+  Json ids = Json::array({listed[0]["id"]});
+  EXPECT_EQ(table.find(kBinRestoreManyJob)->body(Json{{"folder", profile_.string()}, {"ids", ids}}, context)["count"], 1);
+  EXPECT_EQ(table.find(kResetContentJob)->body(Json{{"folder", profile_.string()}}, context)["moved"], 1);
+  EXPECT_EQ(table.find(kTrashContentOfKindJob)->body(Json("not an object"), context), (Json{{"ok", false}}));
+}
+
 TEST(ContentHashCacheTest, AnInsertPastTheLimitEmptiesTheCache) {
   ContentHashCache cache;
   for (int i = 0; i < 5001; ++i) cache.insert("k" + std::to_string(i), "d");
