@@ -417,7 +417,7 @@ ui::Subscription picture_ready_stream(ui::Message message) {
   return ui::Subscription::channel("pictures-ready", 4, [message](ui::Sender& sender) {
     // The wait is bounded only so that a stopped subscription is noticed.
     while (!sender.stopped()) {
-      if (wait_pictures_changed(std::chrono::milliseconds(250)) && !sender.send(message)) return;
+      if (wait_pictures_changed(std::chrono::milliseconds(100)) && !sender.send(message)) return;
     }
   });
 }

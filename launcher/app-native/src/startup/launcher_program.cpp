@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "perf/frame_log.h"
+#include "pictures/picture_cache.h"
 #include "startup/flavor.h"
 #include "startup/single_instance.h"
 #include "startup/window_glue.h"
@@ -63,7 +64,10 @@ ui::Element LauncherProgram::view(ui::WindowId window) {
   return wrap_window_content(std::move(content), wrapping, window, *builder);
 }
 
-// The application's subscriptions join the single-instance stream with the update cycle.
-ui::Subscription LauncherProgram::subscription() const { return single_instance_stream(); }
+// The application's subscriptions join the single-instance stream with the update cycle;
+// pictures finished in the background redraw the window through `Ignore`.
+ui::Subscription LauncherProgram::subscription() const {
+  return ui::Subscription::batch({single_instance_stream(), picture_ready_stream(AppMsg::Ignore)});
+}
 
 }  // namespace tarvik::app
