@@ -10,6 +10,9 @@
 #include "launch_fixture.h"
 #include "tarvik/backend/launch/game_table.h"
 #include "tarvik/testing/temp_dir.h"
+#include "tarvik/text.h"
+
+extern char** environ;
 
 namespace tarvik::testing {
 namespace {
@@ -115,7 +118,11 @@ SpawnedProcess show_test_window(const std::string& display, std::vector<std::str
   ChildCommand command;
   command.program = TARVIK_TEST_WINDOW_PROGRAM;
   command.arguments = std::move(arguments);
-  command.environment = std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin"};
+  // This process's environment (sanitizer options included) on the test display.
+  std::vector<std::string> environment{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
+  for (char** e = environ; *e; ++e)
+    if (!starts_with(*e, "DISPLAY=") && !starts_with(*e, "QT_QPA_PLATFORM=")) environment.emplace_back(*e);
+  command.environment = std::move(environment);
   command.stdin_mode = ChildStream::Null;
   command.stdout_mode = ChildStream::Pipe;
   command.stderr_mode = ChildStream::Null;
