@@ -270,6 +270,38 @@ TEST_F(HandOverTest, AChangedSettingStopsTheParkedGameAndStartsAnew) {
   EXPECT_FALSE(fs::exists(home() / "logs" / ("show-" + id_ + ".signal")));
 }
 
+TEST_F(HandOverTest, AnythingChangedSinceTheParkMeansANormalStart) {
+  SteppedClock clock;
+  ScopedDefaultClock use_clock(clock);
+  clock.set_on_sleep([&] { end_session(id_); });
+  struct Case {
+    const char* what;
+    std::function<void(GameSlot&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"another account", [](GameSlot& slot) { (*slot.park.lock())->account_key = "OFFLINE:other"; }},
+      {"options changed",
+       [&](GameSlot& slot) {
+         (*slot.park.lock())->options_fingerprint = options_fingerprint(profile_dir(id_));
+         write_file(profile_dir(id_) / "options.txt", "fov:90");
+       }},
+      {"control file unwritable",
+       [&](GameSlot& slot) { (*slot.park.lock())->control_file = home() / "missing" / "show.signal"; }},
+      {"still being prepared", [](GameSlot& slot) { slot.started = false; }},
+  };
+  for (const auto& c : cases) {
+    auto slot = park_game();
+    c.change(*slot);
+    requests_.clear();
+    Json reply = launch(Json{{"instanceId", id_}});
+    EXPECT_EQ(reply["data"], (Json{{"starting", id_}})) << c.what;
+    EXPECT_TRUE(slot->stop_requested) << c.what;
+    EXPECT_EQ(requests_.size(), 1u) << c.what;
+    end_session(id_);
+    fs::remove(profile_dir(id_) / "options.txt");
+  }
+}
+
 TEST_F(HandOverTest, AStartWithAWorldNeverTakesTheParkedGame) {
   SteppedClock clock;
   ScopedDefaultClock use_clock(clock);
