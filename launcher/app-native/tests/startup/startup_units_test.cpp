@@ -211,20 +211,22 @@ TEST(BackendStart, WithoutAThreadTheSlotIsSetBeforeTheDuties) {
 
 TEST(WindowGlue, PageLabels) {
   set_current_language(0);
+  const std::optional<std::string> none;
   struct Case {
     PageLabelInput in;
     std::string label;
   } cases[] = {
-      {{.page = 0xFF}, "Home"},
-      {{.page = 1}, "Library"},
-      {{.page = 13}, "Texture editor"},
-      {{.page = 2, .settings_section = "Memory guard"}, "Settings · Game"},
-      {{.page = 2, .settings_section = "Not a section"}, "Settings · Game"},
-      {{.page = 2, .settings_section = "Your PC"}, "Settings · Your PC"},
-      {{.page = 4}, "Profile"},
-      {{.page = 4, .profile_name = "Survival"}, "Survival"},
-      {{.page = 4, .sign_in_screen = true}, "Sign in"},
-      {{.page = 0, .setup_title = "@setup:Welcome"}, "Welcome"},
+      // page, settings section, profile name, sign-in screen, setup title
+      {{0xFF, "", none, false, none}, "Home"},
+      {{1, "", none, false, none}, "Library"},
+      {{13, "", none, false, none}, "Texture editor"},
+      {{2, "Memory guard", none, false, none}, "Settings · Game"},
+      {{2, "Not a section", none, false, none}, "Settings · Game"},
+      {{2, "Your PC", none, false, none}, "Settings · Your PC"},
+      {{4, "", none, false, none}, "Profile"},
+      {{4, "", "Survival", false, none}, "Survival"},
+      {{4, "", none, true, none}, "Sign in"},
+      {{0, "", none, false, "@setup:Welcome"}, "Welcome"},
   };
   for (const auto& c : cases) EXPECT_EQ(main_window_label(c.in), c.label) << c.label;
 }
@@ -241,7 +243,9 @@ TEST(WindowGlue, ScalesAndWrappers) {
     ui::Element wrapped = wrap_window_content(std::move(content), {role, "Tarvik", "Home", 1.f}, 7, builder);
     const bool has_root = dynamic_cast<const ui::A11yRoot*>(&wrapped.widget()) != nullptr;
     EXPECT_EQ(has_root, role == WindowRole::Main);
-    if (role != WindowRole::Main) EXPECT_EQ(&wrapped.widget(), inner);
+    if (role != WindowRole::Main) {
+      EXPECT_EQ(&wrapped.widget(), inner);
+    }
   }
 
   MonitorArea a = monitor_area(10, 20, 1280, 760, 1.5);
