@@ -2,6 +2,9 @@
 // and the hand-over of a parked game.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "launch_fixture.h"
 #include "tarvik/backend/auth/account_routes.h"
 #include "tarvik/backend/launch/park.h"
@@ -27,6 +30,18 @@ TEST_F(GameStartTest, OneStartPerProfile) {
   Json second = launch(Json{{"instanceId", id}});
   EXPECT_EQ(status(second), 409);
   EXPECT_EQ(error(second), "Minecraft is already running or starting for this profile.");
+  EXPECT_EQ(requests_.size(), 1u);
+}
+
+TEST_F(GameStartTest, TwoPressesAtOnceStartOneGame) {
+  const std::string id = make_profile(1, "1.21.1");
+  Json replies[2];
+  std::thread first([&] { replies[0] = launch(Json{{"instanceId", id}}); });
+  std::thread second([&] { replies[1] = launch(Json{{"instanceId", id}}); });
+  first.join();
+  second.join();
+  std::multiset<int> statuses{status(replies[0]), status(replies[1])};
+  EXPECT_EQ(statuses, (std::multiset<int>{200, 409}));
   EXPECT_EQ(requests_.size(), 1u);
 }
 

@@ -54,7 +54,10 @@ class LaunchFixture : public BackendFixture {
       requests_.push_back(std::move(request));
     };
     hooks_->start_thread = [this](const char* name, std::function<void()> work) {
-      thread_names_.push_back(name);
+      {
+        std::lock_guard l(mu_);
+        thread_names_.push_back(name);
+      }
       if (refuse_threads_) return false;
       work();
       return true;
