@@ -103,6 +103,22 @@ TEST(RenderFittedPicture, CoversCutsTheCentreAndRoundsTheCorners) {
   EXPECT_GT(alpha_at(*out, 0, 10), 200);  // the edge midpoint is on the circle
 }
 
+// A sliver of a source covering a large square would need a scaled copy billions of pixels
+// long; the centre part is cut first, so the work stays at the target's size.
+TEST(RenderFittedPicture, ExtremeProportionsStayAtTheTargetSize) {
+  const auto sliver = ui::Image::from_bytes(test::solid_picture(1, 60000, Qt::blue));
+  const auto out = render_fitted_picture(sliver, 4096, 4096, {}, false);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->width, 4096);
+  EXPECT_EQ((*out->rgba)[(2048u * 4096 + 2048) * 4 + 2], 255);
+  testing::TempDir dir;
+  test::write_file(dir.path() / "sliver.png", test::solid_picture(60000, 1, Qt::blue));
+  const float colour[3] = {0, 0, 0};
+  const auto composed = compose_background_picture({dir.path() / "sliver.png", 1920, 1080, 1000}, {}, colour);
+  ASSERT_TRUE(composed);
+  EXPECT_EQ(composed->tiles.size(), 5u);
+}
+
 TEST(RenderFittedPicture, SharpKeepsHardPixelEdgesSmoothBlends) {
   const auto head = ui::Image::from_bytes(test::encode(test::checkers(64, 64, 8)));
   const auto count_grey = [](const ui::Image& img) {
