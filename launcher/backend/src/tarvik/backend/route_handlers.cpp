@@ -10,6 +10,7 @@
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
+#include "tarvik/backend/launch/game_logs.h"
 #include "tarvik/backend/launch/launch_routes.h"
 #include "tarvik/backend/packs/pack_selection.h"
 #include "tarvik/backend/playtime/playtime_stats.h"
@@ -77,6 +78,7 @@ void install_route_handlers() {
     register_prepare_handlers();
     register_hardware_handlers();
     register_launch_handlers();
+    register_game_log_handlers();
     packs::register_pack_handlers();
     register_playtime_handlers();
     register_server_handlers();

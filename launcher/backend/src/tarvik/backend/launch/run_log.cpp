@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "tarvik/text.h"
+
 namespace tarvik {
 
 Result<void, IoError> RunLogWriter::write_file(std::string_view bytes) {
@@ -21,9 +23,9 @@ Result<void, IoError> RunLogWriter::write_file(std::string_view bytes) {
 
 Result<void, IoError> RunLogWriter::append(std::string_view bytes) {
   if (finished_) return {};
-  if (!truncated_ && written_ + bytes.size() <= kHeadBytes) {
+  if (!truncated_ && head_.size() + bytes.size() <= kHeadBytes) {
     TARVIK_TRY(write_file(bytes));
-    written_ += bytes.size();
+    head_.append(bytes);
     return {};
   }
   truncated_ = true;
@@ -43,12 +45,20 @@ std::string RunLogWriter::tail_view() const {
 Result<void, IoError> RunLogWriter::finish() {
   if (finished_) return {};
   if (truncated_) {
-    TARVIK_TRY(write_file("\n[Tarvik: middle of diagnostic output omitted; recent output follows.]\n"));
+    TARVIK_TRY(write_file(kRunLogMarker));
     TARVIK_TRY(write_file(tail_view()));
   }
   finished_ = true;
-  tail_.clear();
   return {};
+}
+
+std::string RunLogWriter::text() const {
+  std::string out = head_;
+  if (truncated_) {
+    out.append(kRunLogMarker);
+    out.append(tail_view());
+  }
+  return utf8_lossy(out);
 }
 
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 #pragma once
 // The run log of one game: the start of the output goes to the file, and once 256 KiB have
-// been written the rest is kept in memory, latest 512 KiB, for the end of the run.
+// been written the rest is kept in memory, latest 512 KiB, for the end of the run. The head is
+// kept in memory too, so that the run's output can be read back as text.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "tarvik/unique_fd.h"
 
 namespace tarvik {
+
+inline constexpr std::string_view kRunLogMarker =
+    "\n[Tarvik: middle of diagnostic output omitted; recent output follows.]\n";
 
 class RunLogWriter {
  public:
@@ -31,12 +35,16 @@ class RunLogWriter {
 
   bool truncated() const { return truncated_; }
 
+  // The run's output so far: the head, and when output went to the tail, the marker and the
+  // tail from its first full line on. Invalid UTF-8 becomes U+FFFD.
+  std::string text() const;
+
  private:
   Result<void, IoError> write_file(std::string_view bytes);
   std::string tail_view() const;
 
   UniqueFd file_;
-  std::size_t written_ = 0;
+  std::string head_;
   bool truncated_ = false;
   bool finished_ = false;
   std::string tail_;  // may hold up to twice the limit before it is trimmed
