@@ -12,6 +12,7 @@
 #include "tarvik/backend/hardware/graphics_detection.h"
 #include "tarvik/backend/launch/game_logs.h"
 #include "tarvik/backend/launch/launch_routes.h"
+#include "tarvik/backend/modpacks/modpack_routes.h"
 #include "tarvik/backend/packs/pack_selection.h"
 #include "tarvik/backend/playtime/playtime_stats.h"
 #include "tarvik/backend/profiles/listing.h"
@@ -80,6 +81,7 @@ void install_route_handlers() {
     register_launch_handlers();
     register_game_log_handlers();
     packs::register_pack_handlers();
+    modpacks::register_modpack_handlers();
     register_playtime_handlers();
     register_server_handlers();
 
