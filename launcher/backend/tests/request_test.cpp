@@ -3,6 +3,7 @@
 
 #include "backend_fixture.h"
 #include "tarvik/clock.h"
+#include "tarvik/backend/playtime/playtime_stats.h"
 #include "tarvik/backend/route_handlers.h"
 
 namespace tarvik::testing {
@@ -57,12 +58,16 @@ TEST_F(RequestTest, ValidationLimitsAtTheirBoundaries) {
 }
 
 TEST_F(RequestTest, QueryValuesAreFormDecoded) {
+  // The build's handlers go in first, so the stand-in below is the one the route reaches;
+  // the real handler is put back afterwards for the tests that follow in this process.
+  install_route_handlers();
   Json seen;
   register_route_handler("serve_playtime_stats", [&](RouteCall& c) -> Result<Json> {
     seen = c.query;
     return Json::object();
   });
   Json reply = request("GET", "/stats/playtime?range=a+b&zone=%2Fx&flag#ignored=1");
+  register_playtime_handlers();
   EXPECT_EQ(status(reply), 200);
   EXPECT_EQ(seen, (Json{{"range", "a b"}, {"zone", "/x"}, {"flag", ""}}));
 }
