@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/handlers.h"
+#include "backdrop/home_picture.h"
 
 namespace tarvik::app {
 namespace {
@@ -18,6 +19,7 @@ constexpr Entry kHandled[] = {
     {AppMsg::Idle, &handle_nothing},
     {AppMsg::SettingsLoaded, &handle_settings_loaded},
     {AppMsg::SetUiSetting, &handle_set_ui_setting},
+    {AppMsg::BackgroundPicked, &handle_background_picked},
     {AppMsg::SetLightTheme, &handle_set_light_theme},
     {AppMsg::SetDarkTheme, &handle_set_dark_theme},
     {AppMsg::SetTextSize, &handle_set_text_size},
@@ -57,7 +59,7 @@ constexpr AppMsg kNotYetHandled[] = {
     AppMsg::Storage, AppMsg::SettingsSearchChanged, AppMsg::WearTheme, AppMsg::ThemeNameEdited,
     AppMsg::SaveTheme, AppMsg::DeleteTheme, AppMsg::CopyThemeCode, AppMsg::ExportThemeFile,
     AppMsg::ThemeFileSaved, AppMsg::OpenThemeFile, AppMsg::ThemeFileOpened, AppMsg::ThemeCodeChanged,
-    AppMsg::ImportThemeCode, AppMsg::BackgroundPicked, AppMsg::FinderOpenSetting, AppMsg::FinderOpenProfile,
+    AppMsg::ImportThemeCode, AppMsg::FinderOpenSetting, AppMsg::FinderOpenProfile,
     AppMsg::RevealWidget, AppMsg::FeedbackKindPicked, AppMsg::FeedbackTextEdited,
     AppMsg::FeedbackOptionToggled, AppMsg::SendFeedback, AppMsg::FeedbackSent,
     AppMsg::Logs, AppMsg::ToggleAccountMenu,
