@@ -9,6 +9,7 @@
 #include "tarvik/backend/auth/offline_and_proof.h"
 #include "tarvik/backend/bundle/bundle_routes.h"
 #include "tarvik/backend/content/content_routes.h"
+#include "tarvik/backend/game_side_routes.h"
 #include "tarvik/backend/hardware/graphics_detection.h"
 #include "tarvik/backend/launch/game_logs.h"
 #include "tarvik/backend/launch/launch_routes.h"
@@ -84,6 +85,7 @@ void install_route_handlers() {
     modpacks::register_modpack_handlers();
     register_playtime_handlers();
     register_server_handlers();
+    register_game_side_handlers();
 
     register_route_handler("list_profiles", [](RouteCall& c) { return list_profiles(c.state); });
   });
