@@ -8,6 +8,7 @@
 #include "motion/motion.h"
 #include "pictures/picture_cache.h"
 #include "tarvik/ui/draw_context.h"
+#include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/media.h"
 #include "theme/appearance.h"
@@ -30,23 +31,30 @@ std::optional<std::string> ui_text(const Json& settings, const char* key) {
   return v->get<std::string>();
 }
 
-ui::Element scrim_layer(const Fade& fade, float weight, float strength) {
-  return ui::container(fill_space())
-      .width(ui::Length::fill())
-      .height(ui::Length::fill())
-      .style([&fade, weight, strength](const ui::Theme&) {
-        const ui::Color page = theme_color(0x0E0E12, 0xF7F8F5);
-        const float k = weight * strength * ui::DrawContext::current().opacity;
-        ui::LinearGradient g{fade.angle, {}};
-        for (const auto& s : fade.stops) g.stops.push_back({s.offset, page.with_alpha(std::clamp(s.strength * k, 0.f, 1.f))});
-        ui::ContainerStyle style;
-        style.background = std::move(g);
-        return style;
-      });
-}
+struct Picture {
+  ui::Image source;
+  std::optional<float> banner_height;  // none: the whole window
+  const std::vector<Fade>* scrims = nullptr;
+  float opacity = 1;
+};
 
-BackdropPicture full(ui::Image picture, const std::vector<Fade>& scrims, float opacity = 1) {
-  return BackdropPicture{std::move(picture), std::nullopt, &scrims, 1, opacity};
+ui::Element draw_picture(const Picture& p, float strength, std::optional<std::uint8_t> page, PageBackdrop& cells) {
+  BackdropRequest request;
+  request.source = p.source;
+  request.fixed_height = p.banner_height;
+  request.scrims = p.scrims;
+  request.opacity = std::clamp(p.opacity * strength, 0.f, 1.f);
+  request.page = page.value_or(kNoPage);
+  request.current_page = cells.shown_page.value_or(kNoPage);
+  request.shown = &cells.shown_background;
+  if (!p.banner_height) return backdrop_element(std::move(request));
+  const float height = *p.banner_height;
+  return ui::column(ui::responsive([request = std::move(request)](ui::Size s) {
+                      return view_picture(request, s.width, s.height);
+                    }).height(ui::Length::fixed(height)),
+                    fill_space())
+      .width(ui::Length::fill())
+      .height(ui::Length::fill());
 }
 
 }  // namespace
@@ -61,7 +69,7 @@ const std::vector<Fade>& profile_banner_scrims() {
   return s;
 }
 const std::vector<Fade>& art_banner_scrims() {
-  static const std::vector<Fade> s{{kPi, {{0, 0.35f}, {0.7f, 0.9f}, {1, 1.0f}}}};
+  static const std::vector<Fade> s{{kPi, {{0, 0.175f}, {0.7f, 0.45f}, {1, 0.5f}}}};
   return s;
 }
 const std::vector<Fade>& default_art_scrims() {
@@ -70,25 +78,9 @@ const std::vector<Fade>& default_art_scrims() {
   return s;
 }
 
-ui::Element backdrop_picture(const BackdropPicture& p, float strength) {
-  const ui::Length height = p.banner_height ? ui::Length::fixed(*p.banner_height) : ui::Length::fill();
-  std::vector<ui::Element> layers;
-  layers.emplace_back(ui::image(p.picture)
-                          .width(ui::Length::fill())
-                          .height(height)
-                          .content_fit(ui::ContentFit::Cover)
-                          .opacity(std::clamp(p.opacity * strength, 0.f, 1.f)));
-  if (p.scrims) {
-    for (const auto& fade : *p.scrims) layers.push_back(scrim_layer(fade, p.scrim_weight, strength));
-  }
-  ui::Element picture = ui::Stack(std::move(layers)).width(ui::Length::fill()).height(height);
-  if (!p.banner_height) return picture;
-  return ui::column(std::move(picture), fill_space()).width(ui::Length::fill()).height(ui::Length::fill());
-}
-
 ui::Element page_background(const App& app, PageBackdrop& cells, std::optional<std::uint8_t> page, float strength,
                             Clock& clock) {
-  if (page == cells.shown_page) cells.pictures_cleared = true;
+  if (page == cells.shown_page) cells.shown_background.reset();
   const AssetPictures& assets = cells.assets ? *cells.assets : asset_pictures();
   const bool home = !page || *page == kHomePageNumber;
   const bool light = light_palette_in_use();
@@ -96,7 +88,7 @@ ui::Element page_background(const App& app, PageBackdrop& cells, std::optional<s
   if (app.selected_profile >= app.profiles.size()) {
     if (home && app.profiles_loaded) {
       if (auto art = assets.builtin_art_path("java", true)) {
-        return backdrop_picture(full(*art, default_art_scrims()), strength);
+        return draw_picture({*art, std::nullopt, &default_art_scrims()}, strength, page, cells);
       }
     }
     return fill_space();
@@ -107,11 +99,11 @@ ui::Element page_background(const App& app, PageBackdrop& cells, std::optional<s
     if (*page == kProfilePageNumber && app.profile_page) {
       if (auto banner = assets.profile_banner_picture(app.settings, cells.user_data, app.profile_page->profile_id,
                                                       app.profile_page->game_version, true)) {
-        return backdrop_picture({*banner, 300.f, &profile_banner_scrims(), 1, 1}, strength);
+        return draw_picture({*banner, 300.f, &profile_banner_scrims()}, strength, page, cells);
       }
     }
     if (auto art = assets.builtin_art_path(entry.game_version, true)) {
-      return backdrop_picture({*art, 380.f, &art_banner_scrims(), 0.5f, 1}, strength);
+      return draw_picture({*art, 380.f, &art_banner_scrims()}, strength, page, cells);
     }
     return fill_space();
   }
@@ -121,7 +113,7 @@ ui::Element page_background(const App& app, PageBackdrop& cells, std::optional<s
   };
   if (ui_text(app.settings, "background") == "own") {
     if (auto file = ui_text(app.settings, "backgroundFile"); file && !file->empty() && file_exists_cached(*file)) {
-      return ui::stack(backdrop_picture(full(picture_for_path(*file), home_scrims()), strength), sky());
+      return ui::stack(draw_picture({picture_for_path(*file), std::nullopt, &home_scrims()}, strength, page, cells), sky());
     }
   }
   auto banner = assets.profile_banner_picture(app.settings, cells.user_data, entry.id, entry.game_version, true);
@@ -148,12 +140,12 @@ ui::Element page_background(const App& app, PageBackdrop& cells, std::optional<s
     if (s < 1.f && previous) {
       if (auto old = assets.profile_banner_picture(app.settings, cells.user_data, previous->id,
                                                    previous->game_version, true)) {
-        layers.push_back(backdrop_picture(full(*old, home_scrims()), strength));
-        layers.push_back(backdrop_picture(full(*banner, home_scrims(), ease_out_cubic(s)), strength));
+        layers.push_back(draw_picture({*old, std::nullopt, &home_scrims()}, strength, page, cells));
+        layers.push_back(draw_picture({*banner, std::nullopt, &home_scrims(), ease_out_cubic(s)}, strength, page, cells));
       }
     }
   }
-  if (layers.empty()) layers.push_back(backdrop_picture(full(*banner, home_scrims()), strength));
+  if (layers.empty()) layers.push_back(draw_picture({*banner, std::nullopt, &home_scrims()}, strength, page, cells));
   layers.push_back(sky());
   return ui::Stack(std::move(layers));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backdrop/view_picture.h"
 #include "pictures/background.h"
 #include "pictures/banners.h"
 #include "tarvik/clock.h"
@@ -37,20 +38,12 @@ struct PageBackdrop {
   const AssetPictures* assets = nullptr;   // the process's assets when none
   std::optional<float> sky_hour_override;
   BannerFade banner_fade;
-  bool pictures_cleared = false;  // set when the shown page's background was built
+  // The picture the shown page's background drew last (read by the cards drawn over it);
+  // emptied whenever that background is built again.
+  std::optional<ShownBackground> shown_background;
 };
 
-// The picture of a backdrop with the fades toward the page colour laid over it.
-struct BackdropPicture {
-  ui::Image picture;
-  std::optional<float> banner_height;  // none: the whole window
-  const std::vector<Fade>* scrims = nullptr;
-  float scrim_weight = 1;
-  float opacity = 1;
-};
-ui::Element backdrop_picture(const BackdropPicture& picture, float strength);
-
-// The fade tables of the four kinds of backdrop.
+// The fade tables of the four kinds of backdrop (the built-in art's at half weight).
 const std::vector<Fade>& home_scrims();
 const std::vector<Fade>& profile_banner_scrims();
 const std::vector<Fade>& art_banner_scrims();

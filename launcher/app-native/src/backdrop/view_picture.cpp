@@ -13,6 +13,7 @@
 #include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "tarvik/ui/widgets/media.h"
+#include "tarvik/ui/wrapper.h"
 #include "theme/appearance.h"
 
 namespace tarvik::app {
@@ -125,6 +126,36 @@ void post(Job job) {
   spawn_art_thread();
 }
 
+// Draws its content laid out at its own size and moved by an offset; the content sees the
+// pointer moved back by the same offset.
+class Shifted final : public ui::Wrapper {
+ public:
+  Shifted(ui::Element content, ui::Vector offset) : Wrapper(std::move(content)), offset_(offset) {}
+  ui::Node layout(ui::Tree& tree, ui::Renderer& renderer, const ui::Limits&) override {
+    return Wrapper::layout(tree, renderer, ui::Limits{});
+  }
+  ui::mouse::Interaction mouse_interaction(const ui::Tree& tree, ui::Layout layout, ui::mouse::Cursor cursor,
+                                           const ui::Rectangle& viewport, ui::Renderer& renderer) const override {
+    return Wrapper::mouse_interaction(tree, layout, cursor.translated(-offset_), viewport.translated(-offset_),
+                                      renderer);
+  }
+  void update(ui::Tree& tree, const ui::Event& event, ui::Layout layout, ui::mouse::Cursor cursor,
+              ui::Renderer& renderer, ui::Clipboard& clipboard, ui::Shell& shell,
+              const ui::Rectangle& viewport) override {
+    Wrapper::update(tree, event, layout, cursor.translated(-offset_), renderer, clipboard, shell,
+                    viewport.translated(-offset_));
+  }
+  void draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::Theme& theme, const ui::Style& style,
+            ui::Layout layout, ui::mouse::Cursor cursor, const ui::Rectangle& viewport) const override {
+    renderer.with_translation(offset_, [&] {
+      Wrapper::draw(tree, renderer, theme, style, layout, cursor.translated(-offset_), viewport.translated(-offset_));
+    });
+  }
+
+ private:
+  ui::Vector offset_;
+};
+
 ui::Element plain(const BackdropRequest& r, float width, float height) {
   return ui::image(r.source)
       .width(ui::Length::fixed(width))
@@ -203,11 +234,7 @@ ui::Element view_picture(const BackdropRequest& r, float width, float height) {
     rows.emplace_back(ui::Row(std::move(row)));
   }
   ui::Element column = ui::Column(std::move(rows));
-  if (size.inset > 0) {
-    return ui::container(std::move(column))
-        .width(ui::Length::fixed(static_cast<float>(size.width)))
-        .height(ui::Length::fixed(static_cast<float>(size.height)));
-  }
+  if (size.inset > 0) return Shifted(std::move(column), ui::Vector{r.lean_x - 16, r.lean_y - 16});
   return ui::container(std::move(column))
       .width(ui::Length::fill())
       .height(ui::Length::fixed(area_h))

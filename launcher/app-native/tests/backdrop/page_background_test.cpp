@@ -12,7 +12,10 @@
 #include "icons/pictures_cache.h"
 #include "motion/motion.h"
 #include "pictures/picture_cache.h"
+#include "pictures/qimage_pixels.h"
 #include "tarvik/testing/temp_dir.h"
+
+#include <QImage>
 
 namespace tarvik::app {
 namespace {
@@ -25,10 +28,30 @@ void touch(const fs::path& p) {
   std::ofstream(p) << "picture";
 }
 
+// A real picture of one colour, stored as JPEG.
+void paint(const fs::path& p, QColor colour) {
+  fs::create_directories(p.parent_path());
+  QImage image(64, 40, QImage::Format_ARGB32);
+  image.fill(colour);
+  std::ofstream(p, std::ios::binary) << encode_picture(image, "JPEG");
+}
+
+// Tiles of a decoded picture are named by their colour, plain pictures by their file.
+std::string name_of(const ui::Image& image) {
+  if (image.source == ui::Image::Source::Path) return fs::path(*image.path).filename().string();
+  std::uint64_t red = 0, blue = 0;
+  for (std::size_t i = 0; i + 3 < image.rgba->size(); i += 4) red += (*image.rgba)[i], blue += (*image.rgba)[i + 2];
+  if (2 * red > 3 * blue) return "red";
+  if (2 * blue > 3 * red) return "blue";
+  return "";  // covered by the page colour
+}
+
 class PageBackgroundTest : public test::WidgetTest {
  protected:
   PageBackgroundTest() {
     reset_file_exists_cache();
+    reset_recent_pictures();
+    hold_picture_thread(true);
     touch(tmp / "assets" / "art" / "java.jpg");
     touch(tmp / "assets" / "art" / "trails-tales.jpg");  // 1.20
     touch(tmp / "data" / "banners" / "p2.jpg");
@@ -39,7 +62,13 @@ class PageBackgroundTest : public test::WidgetTest {
     cells.sky_hour_override = 12.f;
     app.settings = Json{{"ui", Json::object()}};
   }
-  ~PageBackgroundTest() override { reset_file_exists_cache(); }
+  ~PageBackgroundTest() override {
+    while (run_pending_picture_job()) {
+    }
+    hold_picture_thread(false);
+    reset_recent_pictures();
+    reset_file_exists_cache();
+  }
   void add(std::string id, std::string version) {
     app.profiles.push_back(ProfileEntry{id, id, version, "", Json(), 0, 0});
     app.profiles_loaded = true;
@@ -54,8 +83,11 @@ class PageBackgroundTest : public test::WidgetTest {
     h.view(page_background(app, cells, page, 1.f, h.clock()));
     std::vector<Drawn> out;
     for (const auto& d : h.draw().all<ui::draw::DrawImage>()) {
-      if (d.image.source != ui::Image::Source::Path) continue;
-      out.push_back({fs::path(*d.image.path).filename().string(), d.bounds.height, d.style.opacity});
+      if (d.image.source == ui::Image::Source::Rgba && d.image.width < 64) continue;  // the sky's dots
+      const std::string name = name_of(d.image);
+      if (name.empty()) continue;
+      if (!out.empty() && out.back().file == name && out.back().opacity == d.style.opacity) continue;
+      out.push_back({name, d.bounds.height, d.style.opacity});
     }
     return out;
   }
@@ -149,7 +181,9 @@ TEST_F(PageBackgroundTest, HomeShowsTheOwnPictureOrTheBannerUnderTheSky) {
 
 TEST_F(PageBackgroundTest, TwoSwitchesFadeFromTheBannerShownLast) {
   set_motion_mode("on");
-  touch(tmp / "data" / "banners" / "p3.jpg");
+  cells.shown_page = std::nullopt;
+  paint(tmp / "data" / "banners" / "p2.jpg", QColor(220, 30, 30));
+  paint(tmp / "data" / "banners" / "p3.jpg", QColor(30, 30, 220));
   add("p1", "1.20.1");
   add("p2", "1.8");
   add("p3", "1.8");
@@ -161,7 +195,7 @@ TEST_F(PageBackgroundTest, TwoSwitchesFadeFromTheBannerShownLast) {
   auto shown = pictures(std::nullopt);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].file, "trails-tales.jpg");
-  EXPECT_EQ(shown[1].file, "p2.jpg");
+  EXPECT_EQ(shown[1].file, "red");
   EXPECT_FLOAT_EQ(shown[1].opacity, 0.f);
   advance_ms(160);
   shown = pictures(std::nullopt);
@@ -169,13 +203,19 @@ TEST_F(PageBackgroundTest, TwoSwitchesFadeFromTheBannerShownLast) {
   app.selected_profile = 2;
   shown = pictures(std::nullopt);
   ASSERT_EQ(shown.size(), 2u) << "the fade starts again from the banner shown last";
-  EXPECT_EQ(shown[0].file, "p2.jpg");
-  EXPECT_EQ(shown[1].file, "p3.jpg");
+  EXPECT_EQ(shown[0].file, "red");
+  EXPECT_EQ(shown[1].file, "blue");
   EXPECT_FLOAT_EQ(shown[1].opacity, 0.f);
   advance_ms(320);
   shown = pictures(std::nullopt);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].file, "p3.jpg");
+  EXPECT_EQ(shown[0].file, "blue");
+  ASSERT_TRUE(cells.shown_background) << "the picture drawn whole is published";
+  EXPECT_EQ(fs::path(*cells.shown_background->source.path).filename(), "p3.jpg");
+  page_background(app, cells, std::uint8_t{2}, 1.f, h.clock());
+  EXPECT_TRUE(cells.shown_background) << "another page's background leaves it";
+  page_background(app, cells, std::nullopt, 1.f, h.clock());
+  EXPECT_FALSE(cells.shown_background) << "building the shown page's background empties it";
 
   set_motion_mode("off");
   app.selected_profile = 0;

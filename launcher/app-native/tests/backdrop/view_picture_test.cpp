@@ -167,6 +167,17 @@ TEST_F(ViewPictureTest, PublishedOnlyForTheShownPageAtFullOpacity) {
   EXPECT_EQ(shown->height, 640.f);
   EXPECT_EQ(shown->x, -12.f);
   EXPECT_EQ(shown->y, -18.f);
+  const auto tiles = h.display_list().all<ui::draw::DrawImage>();
+  ASSERT_FALSE(tiles.empty());
+  // The first tile, drawn leaning (16 to spare on every side), ends 256 - 12 and 256 - 18
+  // pixels into the window.
+  const auto& commands = h.display_list().commands();
+  const auto at = std::find_if(commands.begin(), commands.end(),
+                               [](const auto& c) { return std::holds_alternative<ui::draw::DrawImage>(c); });
+  ASSERT_NE(at, commands.end());
+  const auto e = h.display_list().extents()[static_cast<std::size_t>(at - commands.begin())];
+  EXPECT_NEAR(e.x + e.width, 244.f, 1.f);
+  EXPECT_NEAR(e.y + e.height, 238.f, 1.f);
 
   const ui::Image first = request.source;
   request.source = ui::Image::from_path((tmp / "sky.png").string());
