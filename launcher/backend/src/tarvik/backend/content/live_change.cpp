@@ -32,7 +32,9 @@ Result<fs::path> live_folder(const fs::path& profile_dir) {
 
 Result<Json> record_live_change(const fs::path& profile_dir, Json change) {
   if (!change.is_object()) return fail(400, kInvalidLiveChange);
-  const std::string id = random_uuid();
+  // The game takes the id as 32 hexadecimal digits.
+  std::string id = random_uuid();
+  std::erase(id, '-');
   change["id"] = id;
   std::string text;
   try {
