@@ -35,6 +35,7 @@ TEST_F(SystemRoutesTest, VersionsListTheTableWithTheBundleCoverage) {
 
 TEST_F(SystemRoutesTest, ABrokenListLockAnswersEmptyAndKeepsTheEntries) {
   // The broken mark stays for the life of the process, so the check runs in a child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         try {
