@@ -204,6 +204,7 @@ void SkyBackdrop::draw(const ui::Tree& tree, ui::Renderer& renderer, const ui::T
     r.y += b.y;
     ui::ImageStyle style;
     style.opacity = sprite.opacity;
+    style.clip = b;
     renderer.draw_image(sprite.image, r, style);
   }
 }

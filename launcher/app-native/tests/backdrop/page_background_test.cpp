@@ -172,6 +172,10 @@ TEST_F(PageBackgroundTest, HomeShowsTheOwnPictureOrTheBannerUnderTheSky) {
   cells.sky_hour_override = 12.f;
   pictures(std::nullopt);
   EXPECT_EQ(tints(), 0u) << "by day only the canvas";
+  EXPECT_EQ(dots(), 0u);
+  cells.sky_hour_override = 23.f;
+  pictures(std::nullopt);
+  EXPECT_GT(dots(), 20u) << "stars at night";
   app.settings["ui"]["sky"] = "false";
   cells.sky_hour_override = 23.f;
   pictures(std::nullopt);
