@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVIK_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TARVIK_JOBS:-$(nproc)}"
-all_targets=(request argument_file json url jar redactor markdown)
+all_targets=(request argument_file json url jar mrpack redactor markdown)
 
 if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: scripts/fuzz.sh TARGET SECONDS (TARGET: ${all_targets[*]} or all)" >&2

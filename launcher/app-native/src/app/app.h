@@ -16,6 +16,7 @@
 #include "app/app_task.h"
 #include "app/messages.h"
 #include "app/toasts.h"
+#include "backdrop/page_background.h"
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/ui/event.h"
@@ -186,6 +187,10 @@ struct App {
   std::optional<DoctorPanel> doctor;
   NotificationState toasts;  // live toasts, the centre's entries and its settings
   ui::WindowId main_window = 0;
+
+  // The page background's cells: the picture the shown page drew (`shown_background`), the
+  // Home banner cross-fade and the sky hour chosen in the settings.
+  PageBackdrop page_backdrop;
 
   AppHooks hooks;
   Clock* clock = nullptr;  // the process-wide clock when not set

@@ -30,12 +30,6 @@ namespace {
 
 BackendError download_failure() { return backend_error(502, kPackDownloadFailed); }
 
-bool is_project_text(std::string_view s, std::size_t max) {
-  return !s.empty() && s.size() <= max && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-         });
-}
-
 Status publish_modpack_progress(BackendEventQueue& events, const std::string& profile_id, const std::string& project,
                                 std::uint64_t done, std::uint64_t total) {
   const double fraction = static_cast<double>(done) / static_cast<double>(total);
@@ -178,7 +172,7 @@ std::optional<Json> read_primary_file(const Json& version) {
 
 Result<std::vector<Json>> fetch_modpack_versions(const content::ModrinthContentClient& client,
                                                  std::string_view project_id) {
-  if (!is_project_text(project_id, 64)) return fail(invalid_pack());
+  if (!is_pack_id_text(project_id, 64)) return fail(invalid_pack());
   auto answer = content::retry_modrinth_request(client, "project/" + std::string(project_id) + "/version", {});
   if (!answer) return answer.failure();
   if (!*answer || !(*answer)->is_array()) return std::vector<Json>{};
@@ -187,7 +181,7 @@ Result<std::vector<Json>> fetch_modpack_versions(const content::ModrinthContentC
 
 Result<Json> install_modpack_from_project(const fs::path& home, std::string_view project_id, std::string_view name,
                                           BackendEventQueue& events) {
-  if (!is_project_text(project_id, 80)) return fail(invalid_pack());
+  if (!is_pack_id_text(project_id, 80)) return fail(invalid_pack());
   auto trimmed = checked_name(name);
   if (!trimmed) return trimmed.failure();
   auto profile_id = new_profile_id();

@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Json member_or_null(const Json& obj, std::string_view key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(key);
-  return it == obj.end() ? Json(nullptr) : *it;
-}
-
 Json text_or_null(const Json& obj, std::string_view key) {
   return optional_string_to_json(obj.is_object() ? json_text(obj, key) : std::nullopt);
 }
@@ -49,13 +43,7 @@ Result<StagingFolder> StagingFolder::create(const fs::path& parent, std::string_
 }
 
 bool is_pack_id(const Json& value) {
-  if (!value.is_string()) return false;
-  const auto& s = value.get_ref<const std::string&>();
-  if (s.empty() || s.size() > 64) return false;
-  for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
-      return false;
-  return true;
+  return value.is_string() && is_pack_id_text(value.get_ref<const std::string&>());
 }
 
 Json compose_modpack_record(const std::optional<std::string>& project, const std::optional<Json>& version,

@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Json member_or_null(const Json& obj, const char* key) {
-  auto it = obj.find(key);
-  return it == obj.end() ? Json(nullptr) : *it;
-}
-
 bool is_release(const Json& version) { return version.is_object() && member_or_null(version, "version_type") == "release"; }
 
 // Position of the first version whose id equals `id`.

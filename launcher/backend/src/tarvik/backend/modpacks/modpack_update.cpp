@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Json member_or_null(const Json& obj, const char* key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(key);
-  return it == obj.end() ? Json(nullptr) : *it;
-}
-
 // The SHA-512 of a file read without following a link, or nothing.
 std::optional<std::string> file_sha512(const fs::path& path) {
   auto fd = open_no_follow(path, O_RDONLY | O_CLOEXEC);

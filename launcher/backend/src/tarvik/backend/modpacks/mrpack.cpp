@@ -30,14 +30,6 @@ constexpr std::array<std::string_view, 10> kPackFolders = {"mods",        "confi
                                                           "datapacks",   "shaderpacks", "options.txt",   "servers.dat",
                                                           "resourcepacks", "defaultconfigs"};
 
-bool is_id_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-bool is_id_text(std::string_view s) {
-  return !s.empty() && s.size() <= 64 && std::all_of(s.begin(), s.end(), is_id_char);
-}
-
 bool is_loader_text(std::string_view s) {
   return s.size() <= kMaxLoaderText && std::all_of(s.begin(), s.end(), [](char c) {
            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -72,6 +64,18 @@ std::optional<std::string> text_at(const Json& obj, std::string_view key) {
 Failure<BackendError> refused() { return fail(invalid_pack()); }
 
 }  // namespace
+
+bool is_pack_id_text(std::string_view s, std::size_t max) {
+  return !s.empty() && s.size() <= max && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+         });
+}
+
+Json member_or_null(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return nullptr;
+  auto it = obj.find(key);
+  return it == obj.end() ? Json(nullptr) : *it;
+}
 
 BackendError invalid_pack() { return backend_error(400, packs::kInvalidModpack); }
 
@@ -196,13 +200,13 @@ std::optional<std::pair<std::string, std::string>> modrinth_cdn_url_ok(std::stri
   if (!starts_with(url, cdn)) return std::nullopt;
   url.remove_prefix(cdn.size());
   const std::size_t a = url.find('/');
-  if (a == std::string_view::npos || !is_id_text(url.substr(0, a))) return std::nullopt;
+  if (a == std::string_view::npos || !is_pack_id_text(url.substr(0, a))) return std::nullopt;
   std::string project(url.substr(0, a));
   url.remove_prefix(a + 1);
   if (!starts_with(url, "versions/")) return std::nullopt;
   url.remove_prefix(9);
   const std::string_view version = url.substr(0, url.find('/'));
-  if (!is_id_text(version)) return std::nullopt;
+  if (!is_pack_id_text(version)) return std::nullopt;
   return std::make_pair(std::move(project), std::string(version));
 }
 

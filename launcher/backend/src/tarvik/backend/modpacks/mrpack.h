@@ -70,4 +70,9 @@ std::optional<std::pair<std::string, std::string>> modrinth_cdn_url_ok(std::stri
 // "https://<file host>/data/".
 std::string cdn_data_address();
 
+// 1 to `max` ASCII letters, digits, "-" and "_" (Modrinth project and version ids).
+bool is_pack_id_text(std::string_view text, std::size_t max = 64);
+// The member's value, or null when `obj` is no object or lacks the key.
+Json member_or_null(const Json& obj, std::string_view key);
+
 }  // namespace tarvik::modpacks
