@@ -185,7 +185,8 @@ TEST_F(ModpackUpdateTest, ComparisonKeepsOnePackFile) {
   const std::string id = install("A");
   Version b{"B", Json::array(), {{"overrides/config/c.json", "b"}}};
   Version c{"C", Json::array(), {{"overrides/config/c.json", "c"}}};
-  publish({c, b, Version{"A"}});
+  Version refused{"R", Json::array(), {{"overrides/README.txt", "outside the allowed folders"}}};
+  publish({refused, c, b, Version{"A"}});
   const std::string record = testing::read_file(profile_dir(id) / "tarvik" / "modpack.json");
   const fs::path next = profile_dir(id) / "tarvik" / "modpack-next";
   ASSERT_EQ(status(compare(id, "B")), 200);
@@ -200,7 +201,9 @@ TEST_F(ModpackUpdateTest, ComparisonKeepsOnePackFile) {
   ASSERT_EQ(status(compare(id, "C")), 200);
   EXPECT_EQ(server_.count(packs_["C"]), 2);
   EXPECT_EQ(testing::read_file(profile_dir(id) / "tarvik" / "modpack.json"), record);
+  EXPECT_EQ(status(compare(id, "R")), 400) << "refused while unpacking into the staging folder";
   for (const auto& name : tarvik_entries(id)) EXPECT_NE(name.rfind(".pack-read-", 0), 0u) << name;
+  EXPECT_EQ(testing::read_file(profile_dir(id) / "tarvik" / "modpack.json"), record);
   EXPECT_EQ(status(compare(id, "Z")), 409);
 }
 
