@@ -123,6 +123,22 @@ TEST_F(GameLogRoutes, LastCrashForAnHour) {
   EXPECT_EQ(get("/crash")["data"], Json(nullptr));
 }
 
+TEST(RecentCrashes, SixteenAtMostNoneOlderThanAnHour) {
+  FakeClock clock;
+  RecentCrashTable table;
+  ASSERT_TRUE(record_recent_crash(table, "stale", CrashFacts{}, clock).ok());
+  clock.advance(std::chrono::milliseconds(3599'500));
+  for (int i = 0; i < 17; ++i) {
+    ASSERT_TRUE(record_recent_crash(table, "p" + std::to_string(i), CrashFacts{}, clock).ok());
+    clock.advance(std::chrono::seconds(1));
+  }
+  auto map = table.lock();
+  EXPECT_EQ(map->size(), 16u);
+  EXPECT_FALSE(map->contains("stale"));
+  EXPECT_FALSE(map->contains("p0"));
+  EXPECT_TRUE(map->contains("p16"));
+}
+
 TEST(CrashLogTail, LastLinesWithinTheLimits) {
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "l" + std::to_string(i) + "\n";

@@ -25,14 +25,7 @@ struct LaunchMirror : prepare_testing::PrepFixture {
     loader_extra = Json{{"mainClass", kGameMainClass}};
     version_extra = Json{{"minecraftArguments", "--username ${auth_player_name} --accessToken ${auth_access_token} --version ${version_name}"}};
     for (int i = 0; i < 3; ++i) assets["minecraft/sounds/s" + std::to_string(i) + ".ogg"] = "sound " + std::to_string(i);
-    const std::string api = "game api mod";
-    server.serve("/data/api/fabric-api.jar", api);
-    server.serve("/v2/project/fabric-api/version",
-                 to_compact(Json::array({Json{{"version_type", "release"},
-                                             {"files", Json::array({Json{{"primary", true},
-                                                                         {"filename", "fabric-api-1.jar"},
-                                                                         {"url", "https://cdn.modrinth.test/data/api/fabric-api.jar"},
-                                                                         {"hashes", {{"sha1", sha1_hex(api)}}}}})}}})));
+    serve_game_api();
     publish();
   }
 

@@ -31,15 +31,7 @@ struct PhasesFixture : PrepFixture {
     client_jar = prepare_testing::make_zip({{"net/minecraft/client/Main.class", "client"}});
     loader_extra = Json{{"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"}};
     version_extra = Json{{"minecraftArguments", "--username ${auth_player_name}  --version ${version_name}"}};
-    // The game API from Modrinth.
-    const std::string api = "fabric api";
-    server.serve("/data/api/fabric-api.jar", api);
-    server.serve("/v2/project/fabric-api/version",
-                 to_compact(Json::array({Json{{"version_type", "release"},
-                                             {"files", Json::array({Json{{"primary", true},
-                                                                         {"filename", "fabric-api-1.jar"},
-                                                                         {"url", "https://cdn.modrinth.test/data/api/fabric-api.jar"},
-                                                                         {"hashes", {{"sha1", sha1_hex(api)}}}}})}}})));
+    serve_game_api();
     publish();
   }
   ~PhasesFixture() { wait_for_class_sharing_builds(); }

@@ -101,6 +101,18 @@ struct PrepFixture {
     runtime_files[key] = Json{{"type", "file"}, {"downloads", {{"raw", raw}}}, {"executable", executable}};
   }
 
+  // The game API mod on the Modrinth stand-in: one release with one primary file.
+  void serve_game_api() {
+    const std::string api = "fabric api";
+    server.serve("/data/api/fabric-api.jar", api);
+    server.serve("/v2/project/fabric-api/version",
+                 to_compact(Json::array({Json{{"version_type", "release"},
+                                             {"files", Json::array({Json{{"primary", true},
+                                                                         {"filename", "fabric-api-1.jar"},
+                                                                         {"url", "https://cdn.modrinth.test/data/api/fabric-api.jar"},
+                                                                         {"hashes", {{"sha1", sha1_hex(api)}}}}})}}})));
+  }
+
   // Publishes every document; call after changing the parts above.
   void publish() {
     std::string lib_jar = make_zip({{"com/example/Lib.class", "lib"}});

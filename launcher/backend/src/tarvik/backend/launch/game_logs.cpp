@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/backend/launch/live_log.h"
 #include "tarvik/backend/profiles/profiles_lock.h"
 #include "tarvik/backend/route_handlers.h"
@@ -23,19 +24,6 @@ namespace {
 constexpr std::pair<const char*, const char*> kLogSources[] = {{"logs", "log"}, {"crash-reports", "crash"}};
 
 bool log_name_ending(std::string_view name) { return name.ends_with(".log") || name.ends_with(".txt"); }
-
-std::vector<std::string_view> split_lines_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    out.push_back(line);
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  return out;
-}
 
 bool valid_log_file_name(std::string_view name) {
   if (name.size() <= 3 || name.size() > kMaxLogFileName || name.front() == '.' || !log_name_ending(name)) return false;
@@ -104,13 +92,13 @@ Result<Json> read_log_file(const fs::path& profile_folder, std::string_view kind
     if (const auto lf = view.find('\n'); lf != std::string_view::npos) view.remove_prefix(lf + 1);
   Json lines = Json::array();
   std::uint64_t n = 0;
-  for (std::string_view line : split_lines_of(view))
+  for (std::string_view line : split_option_lines(view))
     lines.push_back(Json{{"n", n++}, {"level", std::string(log_line_level(line))}, {"text", std::string(line)}});
   return Json{{"lines", std::move(lines)}, {"cut", cut}, {"size", size}};
 }
 
 std::string crash_log_tail(std::string_view output) {
-  const auto lines = split_lines_of(output);
+  const auto lines = split_option_lines(output);
   std::size_t start = lines.size() > kCrashTailLines ? lines.size() - kCrashTailLines : 0;
   std::size_t total = 0;
   for (std::size_t i = start; i < lines.size(); ++i) total += lines[i].size() + 1;

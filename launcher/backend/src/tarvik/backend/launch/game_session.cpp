@@ -55,24 +55,6 @@ std::optional<Json> check_profile_after_crash(const GameStartRequest&) { return 
 // The game host's graphics preference is a setting of Windows; nothing to register here.
 void register_gpu_preference(const fs::path&) {}
 
-// Keeps at most 16 crashes, none older than an hour, then stores this one.
-void store_recent_crash(BackendState& state, const std::string& profile_id, CrashFacts facts, Clock& clock) {
-  {
-    auto map = state.recent_crashes->lock();
-    if (map.poisoned()) return;
-    const auto now = clock.monotonic_now();
-    std::erase_if(*map, [&](const auto& e) { return now - e.second.recorded_at > kRecentCrashAge - std::chrono::seconds(1); });
-    map->erase(profile_id);
-    if (map->size() >= kMaxRecentCrashes) {
-      auto oldest = std::min_element(map->begin(), map->end(), [](const auto& a, const auto& b) {
-        return a.second.recorded_at < b.second.recorded_at;
-      });
-      map->erase(oldest);
-    }
-  }
-  (void)record_recent_crash(*state.recent_crashes, profile_id, std::move(facts), clock);
-}
-
 class LaunchRun {
  public:
   LaunchRun(GameStartRequest& request, const LaunchRunEnvironment& env)
@@ -297,8 +279,8 @@ Status LaunchRun::watch(std::optional<CarrySnapshot> carry) {
 
   const bool crashed = code != 0 && !stopped;
   if (crashed) {
-    store_recent_crash(state_, request_.profile_id,
-                       CrashFacts{report, output, static_cast<std::uint32_t>(code)}, clock_);
+    (void)record_recent_crash(*state_.recent_crashes, request_.profile_id,
+                              CrashFacts{report, output, static_cast<std::uint32_t>(code)}, clock_);
     (void)check_profile_after_crash(request_);
   }
   publish(Json{{"type", "exit"}, {"code", code}, {"crashed", crashed}});

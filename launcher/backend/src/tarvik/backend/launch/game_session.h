@@ -13,7 +13,6 @@ namespace tarvik {
 class SignInClient;
 
 inline constexpr std::chrono::milliseconds kGameWatchPause{200};
-inline constexpr std::size_t kMaxRecentCrashes = 16;
 inline constexpr const char* kSharedOptionsNotSaved = "Tarvik could not save this game's changes to the shared settings.";
 
 // What a launch run reaches outside the back end's state; tests point it at loopback services.

@@ -1,5 +1,6 @@
 #include "tarvik/backend/launch/game_table.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tarvik/backend/documents.h"
@@ -185,6 +186,14 @@ Result<Json> kill_game(GameProcessTable& table, std::string_view profile_id, Clo
 Status record_recent_crash(RecentCrashTable& table, std::string profile_id, CrashFacts facts, Clock& clock) {
   auto map = table.lock();
   if (map.poisoned()) return state_unavailable();
+  const auto now = clock.monotonic_now();
+  std::erase_if(*map, [&](const auto& e) { return now - e.second.recorded_at > kRecentCrashAge - std::chrono::seconds(1); });
+  map->erase(profile_id);
+  if (map->size() >= kMaxRecentCrashes) {
+    map->erase(std::min_element(map->begin(), map->end(), [](const auto& a, const auto& b) {
+      return a.second.recorded_at < b.second.recorded_at;
+    }));
+  }
   (*map)[std::move(profile_id)] =
       RecentCrash{clock.monotonic_now(), clock.unix_millis(), std::make_shared<const CrashFacts>(std::move(facts))};
   return {};

@@ -35,6 +35,7 @@ inline constexpr std::chrono::seconds kParkedStopWait{5};
 inline constexpr std::chrono::milliseconds kParkedStopPoll{50};
 inline constexpr std::chrono::seconds kPoliteCloseGrace{20};
 inline constexpr std::chrono::seconds kRecentCrashAge{3600};
+inline constexpr std::size_t kMaxRecentCrashes = 16;
 
 // What a parked game was started with; Play hands the game over only while all of it still holds.
 struct ParkedLaunch {
@@ -140,7 +141,8 @@ struct RecentCrash {
 };
 using RecentCrashTable = Locked<std::map<std::string, RecentCrash, std::less<>>>;
 
-// Stores the profile's crash, replacing an earlier one.
+// Stores the profile's crash, replacing an earlier one; crashes an hour old go, and of 16 the
+// oldest.
 Status record_recent_crash(RecentCrashTable& table, std::string profile_id, CrashFacts facts,
                            Clock& clock = default_clock());
 // The facts of a crash recorded less than an hour ago; a broken lock is 500.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "tarvik/backend/game/options/option_lines.h"
 #include "tarvik/text.h"
 
 namespace tarvik {
@@ -32,20 +33,6 @@ std::string_view skip_leading_space(std::string_view s) {
                         s.front() == '\v'))
     s.remove_prefix(1);
   return s;
-}
-
-// Lines ending at a line feed (a carriage return before it dropped), no empty last line.
-std::vector<std::string_view> split_text_lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    const auto lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
-  }
-  return out;
 }
 
 void push_parsed(LiveGameLog& log, std::string_view event) {
@@ -132,11 +119,11 @@ std::vector<std::pair<std::string, std::string>> parse_log4j_event(std::string_v
 
   std::vector<std::pair<std::string, std::string>> out;
   const std::string message = read_log4j_cdata(event, "Message").value_or("");
-  const auto lines = split_text_lines(message);
+  const auto lines = split_option_lines(message);
   out.emplace_back(level, prefix + ": " + std::string(lines.empty() ? std::string_view() : lines.front()));
   for (std::size_t i = 1; i < lines.size(); ++i) out.emplace_back(level, std::string(lines[i]));
   if (auto throwable = read_log4j_cdata(event, "Throwable"))
-    for (std::string_view line : split_text_lines(*throwable))
+    for (std::string_view line : split_option_lines(*throwable))
       if (!trim_ascii(line).empty()) out.emplace_back("error", std::string(line));
   return out;
 }
