@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "../backend_fixture.h"
+#include "launch_mirror.h"
+#include "tarvik/backend/launch/preparation_phases.h"
+#include "tarvik/backend/prepare/java_runtime.h"
 
 namespace tarvik {
 namespace {
@@ -104,6 +107,51 @@ TEST_F(WarmRoutesTest, CancelUnknownVersionsAndAThreadThatCannotStart) {
   EXPECT_EQ(refused.error().status, 500);
   EXPECT_EQ(refused.error().message, kTryAgainSoon);
   EXPECT_EQ(serve_warm_state(), Json(nullptr));
+}
+
+
+// A real warm-up from the loopback mirror: it ends "ready", leaves no scratch folder, and a
+// later preparation of the version fetches none of the shared game files again.
+TEST(WarmFromMirror, PreparesTheSharedFilesAhead) {
+  cancel_version_warm();
+  testing::LaunchMirror mirror;
+  testing::LaunchMirror::prepare_data_folder(mirror.home());
+  const PreparationEnvironment env = mirror.environment().preparation;
+  WarmSteps steps = default_warm_steps();
+  steps.prepare = [&env](const WarmJob& job, LaunchPlan plan) -> Status {
+    auto state = job.state;
+    auto prepared = run_preparation_phases(
+        std::move(plan), job.cancel,
+        [state](LaunchPhase phase, std::uint64_t done, std::uint64_t total) {
+          report_warm_progress(*state, phase, done, total);
+        },
+        env);
+    if (!prepared) return prepared.failure();
+    return {};
+  };
+  auto started = start_version_warm(mirror.home(), mirror.game, steps, [](std::function<void()> work) {
+    work();  // on this thread, so the test sees the end
+    return true;
+  });
+  ASSERT_TRUE(started.ok());
+  const Json done = serve_warm_state();
+  EXPECT_EQ(done["state"], "ready") << done.dump();
+  EXPECT_FALSE(done["phase"].get<std::string>().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(mirror.home() / "warm"));
+
+  const std::string client = "/client/" + mirror.game + "/client.jar";
+  const int client_fetches = mirror.server.count(client);
+  EXPECT_EQ(client_fetches, 1);
+  LaunchPlan later;
+  later.data_folder = mirror.home();
+  later.profile_folder = mirror.home() / "instances" / "00000000-0000-4000-8000-000000000041";
+  std::filesystem::create_directories(later.profile_folder);
+  later.game_version = mirror.game;
+  later.java = read_java_choice(Json{{"mcVersion", mirror.game}});  // as the warm-up chose
+  auto again = run_preparation_phases(later, mirror.cancel, [](LaunchPhase, std::uint64_t, std::uint64_t) {}, env);
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(mirror.server.count(client), client_fetches);
+  cancel_version_warm();
 }
 
 }  // namespace
