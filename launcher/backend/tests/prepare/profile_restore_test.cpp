@@ -95,11 +95,23 @@ TEST_F(ProfileRestoreTest, ABadCopyIsRefusedBeforeAnythingMoves) {
   EXPECT_TRUE(fs::exists(copy_ / "tampered.json"));
 }
 
-TEST_F(ProfileRestoreTest, AClaimedProfileIsBusy) {
+TEST_F(ProfileRestoreTest, AProfileInUseIsBusy) {
+  // Our own claim answers at once; a game that does not stop within 5 s (fake) is asked to and waited for.
   handle_.state->running_games->lock()->emplace(kId, GameSlot::claim());
   auto r = verify_profile_copy(*handle_.state, kId, clock_);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().status, 409);
+
+  auto game = GameSlot::game();
+  game->started = true;
+  (*handle_.state->running_games->lock())[kId] = game;
+  const auto before = clock_.monotonic_now();
+  r = verify_profile_copy(*handle_.state, kId, clock_);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().status, 409);
+  EXPECT_TRUE(game->stop_requested);
+  EXPECT_GE(clock_.monotonic_now() - before, std::chrono::seconds(5));
+  EXPECT_TRUE(fs::exists(copy_ / "tampered.json"));
 }
 
 }  // namespace
