@@ -1,16 +1,6 @@
 #include "app/app.h"
 
-#include "app/settings_doc.h"
-
 namespace tarvik::app {
-
-AppTask App::update(Message message) {
-  toasts.clock = clock;
-  toasts.prefs = read_notification_prefs(settings, !running_ids.empty());
-  AppTask task = handle(std::move(message));
-  drain_toast_inbox(toasts);
-  return task;
-}
 
 RunState profile_run_state(const App& app, const std::string& id) {
   if (app.stopping_ids.contains(id)) return RunState::Stopping;

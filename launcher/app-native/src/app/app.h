@@ -6,8 +6,10 @@
 // `AppHooks`, which start empty and are set when the window starts.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,7 +17,9 @@
 
 #include "app/app_task.h"
 #include "app/messages.h"
+#include "app/navigation.h"
 #include "app/toasts.h"
+#include "app/unread_badge.h"
 #include "backdrop/page_background.h"
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
@@ -135,6 +139,31 @@ struct DoctorPanel {
   bool busy = false;
 };
 
+// A dialog's closing message held back while the dialog animates out.
+struct HeldClose {
+  Clock::Instant started;
+  std::uint8_t dialog = 0;  // 1 to 13
+  std::uint64_t sequence = 0;
+  Message message;
+};
+
+// The capture of the old look, faded out over the new one after a change of look.
+struct OutgoingLook {
+  ui::Screenshot picture;
+  std::optional<Clock::Instant> shown_since;  // set by the view on its first frame
+};
+
+// What the root view noted about the last frames it built; the frame-tick decision reads it.
+struct ViewRecords {
+  std::optional<Clock::Instant> first_view;
+  std::optional<Page> switch_page;  // the page of the last recorded switch
+  std::optional<Clock::Instant> switched_at;
+  std::optional<std::uint8_t> modal_kind;  // the modal layer on top, with when it changed
+  std::optional<Clock::Instant> modal_changed_at;
+  bool launch_line_shown = false;
+  std::optional<Clock::Instant> launch_line_changed_at;
+};
+
 struct App;
 
 // Calls into subsystems that live elsewhere (error reports, sounds, theme, appearance,
@@ -146,9 +175,14 @@ struct AppHooks {
   std::function<void(const Json& ui)> apply_appearance;
   std::function<void(bool on)> set_high_contrast;
   std::function<void(const std::string& sound)> play_sound;
+  // The interface sound of a message ("click", "pixel", "launch", "close", "error").
+  std::function<void(const std::string& sound)> ui_sound;
   std::function<void(const std::string& accent)> apply_accent;
   std::function<AppTask(App&)> setup_resume;
   std::function<AppTask(App&, const Json& event)> on_session_event;
+  // The main window's panel transition tracker: asked at every frame-tick decision, true
+  // while a panel opened or closed less than 0.25 s ago.
+  std::function<bool(Clock::Instant now)> panels_moving;
 };
 
 struct App {
@@ -187,6 +221,29 @@ struct App {
   std::optional<DoctorPanel> doctor;
   NotificationState toasts;  // live toasts, the centre's entries and its settings
   ui::WindowId main_window = 0;
+
+  // The window, its pages and the session (boot, navigation, game events, update cycle).
+  Navigation nav;
+  bool tour_mode = false;  // the automated tour runs on demonstration data
+  std::optional<std::string> startup_profile;
+  std::optional<Json> canary_access_state;
+  std::array<bool, 3> connectivity{true, true, true};  // services, internet, game services
+  std::map<std::string, Clock::Instant> started_at;
+  std::optional<ui::WindowId> companion_window;
+  std::string greeting_name;
+  Json featured_servers;                   // null until loaded
+  Json saved_servers = Json::array();      // the "servers" of GET /servers
+  std::uint16_t open_dialogs = 0;          // bit n: dialog n is open, for dialogs kept as a flag
+  std::optional<HeldClose> held_close;
+  std::uint64_t hold_counter = 0;
+  std::optional<Clock::Instant> look_change_started;
+  std::optional<OutgoingLook> outgoing_look;
+  bool account_menu_open = false;
+  bool worlds_panel_shown = false;
+  std::optional<std::string> profile_menu_for;
+  std::filesystem::path user_data;         // where the notes are saved; nothing saved when empty
+  std::shared_ptr<UnreadBadge> badge;      // none: no badge
+  ViewRecords view_records;
 
   // The page background's cells: the picture the shown page drew (`shown_background`), the
   // Home banner cross-fade and the sky hour chosen in the settings.

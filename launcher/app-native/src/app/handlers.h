@@ -37,6 +37,12 @@ AppTask handle_toggle_notifications(App& app, const Message& message);
 AppTask handle_notifications(App& app, const Message& message);
 AppTask handle_clear_notifications(App& app, const Message& message);
 
+// Pages, windows, dialogs kept as a flag and the capture of the old look.
+AppTask handle_navigate(App& app, const Message& message);
+AppTask handle_window_opened(App& app, const Message& message);
+AppTask handle_dialog_flag(App& app, const Message& message);
+AppTask handle_picture_loaded(App& app, const Message& message);
+
 // Whether the tag runs the empty handler only until its family is written.
 bool handler_comes_later(AppMsg tag);
 

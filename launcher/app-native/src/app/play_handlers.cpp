@@ -2,6 +2,7 @@
 #include "app/handlers.h"
 #include "app/notices.h"
 #include "app/readers.h"
+#include "app/session_events.h"
 #include "app/shared_functions.h"
 #include "i18n/translation.h"
 #include "text/formatting.h"
@@ -66,8 +67,9 @@ AppTask handle_stop_reply(App& app, const Message& message) {
 
 AppTask handle_session_event(App& app, const Message& message) {
   const auto* event = message.get<Json>();
-  if (!event || !app.hooks.on_session_event) return {};
-  return app.hooks.on_session_event(app, *event);
+  if (!event) return {};
+  if (app.hooks.on_session_event) return app.hooks.on_session_event(app, *event);
+  return on_session_event(app, *event);
 }
 
 AppTask handle_stop_game(App& app, const Message&) {
