@@ -150,6 +150,17 @@ TEST_F(SystemRoutesTest, FoldersAnswerTheDataLogsAndSharedFolders) {
   EXPECT_EQ(reply["data"]["logs"], (home() / "logs").string());
   EXPECT_EQ(reply["data"]["sync"]["oneDrive"], false);
   EXPECT_TRUE(reply["data"]["shared"].is_string());
+
+  // The mount table is a setting: a data folder on an nfs4 mount is on a network drive.
+  TempDir table;
+  const std::string canonical = std::filesystem::canonical(home()).string();
+  write_file(table / "mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n30 22 0:40 / " + canonical +
+                                      " rw - nfs4 server:/export rw\n");
+  ::setenv("TARVIK_MOUNTINFO", (table / "mountinfo").c_str(), 1);
+  reply = request("GET", "/folders");
+  ::unsetenv("TARVIK_MOUNTINFO");
+  EXPECT_EQ(reply["data"]["sync"]["network"], true);
+  EXPECT_EQ(reply["data"]["sync"]["warning"], kNetworkDriveWarning);
 }
 
 }  // namespace
