@@ -114,8 +114,7 @@ std::optional<ComposedBackground> load(const Job& job) {
 void post(Job job) {
   auto& s = slot();
   {
-    std::unique_lock lock(s.mu, std::try_to_lock);
-    if (!lock.owns_lock()) lock.lock();
+    std::lock_guard lock(s.mu);
     if (s.job && s.job->key.same_as(job.key)) return;
     s.job = std::move(job);
   }
