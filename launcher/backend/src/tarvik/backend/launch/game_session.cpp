@@ -188,8 +188,7 @@ Status LaunchRun::start_game(PreparedLaunch prepared, LaunchAccount& account) {
   return {};
 }
 
-// Polls the game until it ends; a stop or a passed close deadline ends it. Code 1 for a game the
-// launcher ended.
+// Polls the game until it ends; a stop or a passed close deadline ends it.
 Result<int> LaunchRun::wait_for_exit(bool& ended_by_launcher) {
   GameSlot& slot = *request_.slot;
   for (;;) {
@@ -209,7 +208,9 @@ Result<int> LaunchRun::wait_for_exit(bool& ended_by_launcher) {
       if (!code) return fail(500, kSavedDocumentUnreadable);
       if (code->has_value()) {
         (void)finish_game_output(*game_);
-        return ended_by_launcher || slot.stop_requested ? 1 : **code;
+        // A game the launcher killed reports 1; one that ended on its own keeps its code.
+        const bool killed = (ended_by_launcher || slot.stop_requested) && **code > 128;
+        return killed ? 1 : **code;
       }
     }
     std::this_thread::sleep_for(env_.watch_pause);
