@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "app/app.h"
@@ -64,6 +65,13 @@ class HomeBackgroundPage final : public test::OneWindowProgram {
   PageBackdrop& cells_;
 };
 
+// Screenshots stay after the test as its artefacts, outside the source tree.
+QString artefact(const char* name) {
+  const auto folder = std::filesystem::temp_directory_path() / "tarvik-test-screenshots";
+  std::filesystem::create_directories(folder);
+  return QString::fromStdString((folder / name).string());
+}
+
 bool near(QColor a, QColor b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;
@@ -113,7 +121,7 @@ TEST(HomeBackgroundWindowChild, NoonAndNightOverThePlayersPicture) {
   const QImage noon = shoot([&](const QImage& s) { return near(s.pixel(bare(s)), kPicture, 30); });
   ASSERT_FALSE(noon.isNull());
   noon.save(QString::fromStdString(std::string(dir) + "/home-noon.png"));
-  noon.save("home-background-noon.png");
+  noon.save(artefact("home-background-noon.png"));
   EXPECT_TRUE(near(noon.pixel(bare(noon)), kPicture, 30)) << QColor(noon.pixel(bare(noon))).name().toStdString();
   const QPoint left(1, noon.height() / 2);
   EXPECT_TRUE(near(noon.pixel(left), kPage, 20)) << QColor(noon.pixel(left)).name().toStdString();
@@ -124,7 +132,7 @@ TEST(HomeBackgroundWindowChild, NoonAndNightOverThePlayersPicture) {
   const QImage night = shoot([&](const QImage& s) { return brightness(s.pixel(top(s))) < brightness(noon_top) - 30; });
   ASSERT_FALSE(night.isNull());
   night.save(QString::fromStdString(std::string(dir) + "/home-night.png"));
-  night.save("home-background-night.png");
+  night.save(artefact("home-background-night.png"));
   const QColor night_top = night.pixel(top(night));
   EXPECT_LT(brightness(night_top), brightness(noon_top) - 30) << night_top.name().toStdString();
   EXPECT_GT(night_top.blue() - night_top.green(), noon_top.blue() - noon_top.green()) << "bluer";
