@@ -15,8 +15,8 @@
 #include "backdrop/sky.h"
 #include "backdrop/view_picture.h"
 #include "motion/motion.h"
+#include "picture_files.h"
 #include "side_by_side.h"
-#include "tarvik/testing/temp_dir.h"
 #include "tarvik/ui/display_list.h"
 #include "tarvik/ui/qt/raster.h"
 #include "tarvik/ui/qt/text_system.h"
@@ -32,27 +32,10 @@ namespace app = tarvik::app;
 
 const Size kWindow{1280, 800};
 
-fs::path& folder() {
-  static tarvik::testing::TempDir dir;
-  static fs::path p = dir.path();
-  return p;
-}
+const fs::path& folder() { return tarvik::bench::picture_folder(); }
 
 const fs::path& source_jpeg() {
-  static const fs::path path = [] {
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 1920, 1080);
-    g.setColorAt(0, QColor(40, 90, 160));
-    g.setColorAt(1, QColor(220, 150, 60));
-    p.fillRect(image.rect(), g);
-    for (int i = 0; i < 300; ++i)
-      p.fillRect((i * 97) % 1920, (i * 53) % 1080, 40 + i % 80, 30 + i % 60, QColor::fromHsv((i * 37) % 360, 160, 200));
-    p.end();
-    const fs::path out = folder() / "home.jpg";
-    image.save(QString::fromStdString(out.string()), "JPEG", 90);
-    return out;
-  }();
+  static const fs::path path = tarvik::bench::detailed_jpeg("home.jpg", 1920, 1080, 300);
   return path;
 }
 

@@ -17,35 +17,18 @@
 #include "pictures/background.h"
 #include "pictures/picture_cache.h"
 #include "pictures/qimage_pixels.h"
+#include "picture_files.h"
 #include "side_by_side.h"
-#include "tarvik/testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& folder() {
-  static tarvik::testing::TempDir dir;
-  static fs::path p = dir.path();
-  return p;
-}
+const fs::path& folder() { return tarvik::bench::picture_folder(); }
 
 // A detailed 2,560 x 1,440 picture (gradients and blocks), so the JPEG is a realistic size.
 const fs::path& source_jpeg() {
-  static const fs::path path = [] {
-    QImage image(2560, 1440, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, 2560, 1440);
-    g.setColorAt(0, QColor(40, 90, 160));
-    g.setColorAt(1, QColor(220, 150, 60));
-    p.fillRect(image.rect(), g);
-    for (int i = 0; i < 400; ++i)
-      p.fillRect((i * 97) % 2560, (i * 53) % 1440, 40 + i % 80, 30 + i % 60, QColor::fromHsv((i * 37) % 360, 160, 200));
-    p.end();
-    const fs::path out = folder() / "sky.jpg";
-    image.save(QString::fromStdString(out.string()), "JPEG", 90);
-    return out;
-  }();
+  static const fs::path path = tarvik::bench::detailed_jpeg("sky.jpg", 2560, 1440, 400);
   return path;
 }
 
