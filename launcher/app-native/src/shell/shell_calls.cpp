@@ -13,6 +13,7 @@
 #include "startup/startup_marks.h"
 #include "tarvik/platform/path_guard.h"
 #include "tarvik/platform/process.h"
+#include "tarvik/private_environment.h"
 #include "tarvik/url.h"
 
 extern char** environ;
@@ -23,18 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Variables of the launcher alone: a browser or file manager must not inherit them.
-constexpr std::string_view kPrivateVariables[] = {"TARVIK_BACKEND_TOKEN", "TARVIK_DISCORD_APPLICATION_ID",
-                                                  "JAVA_TOOL_OPTIONS",    "JDK_JAVA_OPTIONS",
-                                                  "_JAVA_OPTIONS",        "CLASSPATH"};
 constexpr int kFileManagerTimeoutMs = 5000;
-
-bool private_variable(std::string_view entry) {
-  const std::string_view name = entry.substr(0, entry.find('='));
-  for (auto hidden : kPrivateVariables)
-    if (name == hidden) return true;
-  return false;
-}
 
 bool env_is(const char* name, std::string_view value) {
   const char* v = std::getenv(name);
@@ -66,7 +56,7 @@ bool test_drive_mode() { return env_is("TARVIK_DRIVE", "1"); }
 std::vector<std::string> desktop_program_environment() {
   std::vector<std::string> out;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (!private_variable(*e)) out.emplace_back(*e);
+    if (!is_private_environment_entry(*e)) out.emplace_back(*e);
   return out;
 }
 

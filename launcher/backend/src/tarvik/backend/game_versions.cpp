@@ -92,9 +92,4 @@ std::string trim_double_quotes(std::string_view s) {
 
 std::string os_string_to_text(const std::filesystem::path& p) { return utf8_lossy(p.native()); }
 
-const std::regex& mod_id_pattern() {
-  static const std::regex pattern(R"re("id"\s*:\s*"([^"]+)")re");
-  return pattern;
-}
-
 }  // namespace tarvik

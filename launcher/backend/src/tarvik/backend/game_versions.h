@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +23,5 @@ std::string format_pack_format(std::uint32_t major, std::uint32_t minor);
 std::string trim_double_quotes(std::string_view s);
 // A path or file name as text; malformed UTF-8 becomes U+FFFD.
 std::string os_string_to_text(const std::filesystem::path& p);
-// `"id"\s*:\s*"([^"]+)"`, compiled once; the first group is a mod identifier.
-const std::regex& mod_id_pattern();
 
 }  // namespace tarvik

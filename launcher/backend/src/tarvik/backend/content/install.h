@@ -11,6 +11,7 @@
 
 #include "tarvik/backend/backend_state.h"
 #include "tarvik/backend/content/content_download.h"
+#include "tarvik/backend/content/live_change.h"
 #include "tarvik/json_io.h"
 #include "tarvik/result.h"
 
@@ -19,7 +20,6 @@ namespace tarvik::content {
 inline constexpr std::uint64_t kMaxContentFileBytes = 512ull * 1024 * 1024;
 inline constexpr std::uint64_t kMaxInstalledListBytes = 4ull * 1024 * 1024;
 inline constexpr const char* kReplacedInUse = "The copy it replaces is in use. Close Minecraft and install it again.";
-inline constexpr const char* kInvalidLiveChange = "Invalid change for the running game.";
 
 // A content file name: 1 to 200 bytes, no leading ".", no trailing blank or ".", no control
 // character or any of \ / : * ? " < > |, and no device name before the first ".".

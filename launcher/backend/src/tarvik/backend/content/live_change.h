@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kLiveAnswerPoll{50};
 // Gives `change` a fresh "id", writes it as tarvik/live/req-<id>.json (through .req-<id>.tmp)
 // and waits on the default clock, polling every 50 ms for at most 8 s, for done-<id>.json,
 // which it reads, deletes and parses. No answer (the request is then withdrawn) or one that is
-// not JSON: 504. A folder or file step that fails: 500. The callers read "ok" and "message".
+// not JSON: 504. A folder or file step that fails: 500. The answer is the game's own document.
 Result<Json> record_live_change(const std::filesystem::path& profile_dir, Json change);
 
 }  // namespace tarvik::content

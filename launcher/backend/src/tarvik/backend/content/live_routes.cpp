@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "tarvik/backend/content/install.h"
-#include "tarvik/backend/content/live_request.h"
+#include "tarvik/backend/content/live_change.h"
 #include "tarvik/backend/content/live_state.h"
 #include "tarvik/backend/documents.h"
 #include "tarvik/backend/prepare/verified_copy.h"
@@ -45,7 +45,7 @@ bool answer_live(const Json& answer) {
 
 // What the game answered, or null when it did not (a mod-check or mod-switch goes on without).
 Json ask_game(const fs::path& profile_dir, Json request) {
-  auto answer = send_live_request(profile_dir, std::move(request));
+  auto answer = record_live_change(profile_dir, std::move(request));
   return answer ? std::move(answer).value() : Json(nullptr);
 }
 
@@ -177,7 +177,7 @@ Result<Json> live_change(const BackendState& state, std::string_view profile_id,
     if (answer_live(check)) {
       TARVIK_TRY(record_live_allowed(state.home, profile_id, *name, disabled));
       if (::rename(disabled.c_str(), (mods / *name).c_str()) != 0) return fail(document_unreadable());
-      auto added = send_live_request(*dir, Json{{"type", "mod-add"}, {"file", *name}});
+      auto added = record_live_change(*dir, Json{{"type", "mod-add"}, {"file", *name}});
       if (!added) return added.failure();
       return change_reply(*name, answer_live(*added), *added, kTurnsOnOnRestart);
     }
@@ -217,7 +217,7 @@ Result<Json> install_into_live_game(const BackendState& state, std::string_view 
     fs::create_directories(target.parent_path(), ec);
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
       return fail(document_unreadable());
-    auto added = send_live_request(*dir, Json{{"type", "mod-add"}, {"file", *file_name}});
+    auto added = record_live_change(*dir, Json{{"type", "mod-add"}, {"file", *file_name}});
     if (!added) return added.failure();
     return change_reply(*file_name, answer_live(*added), *added, kTurnsOnOnRestart);
   }

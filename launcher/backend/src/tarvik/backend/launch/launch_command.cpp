@@ -11,6 +11,7 @@
 #include "tarvik/backend/launch/game_host_lookup.h"
 #include "tarvik/digest.h"
 #include "tarvik/platform/storage.h"
+#include "tarvik/private_environment.h"
 #include "tarvik/random.h"
 #include "tarvik/text.h"
 
@@ -29,11 +30,6 @@ constexpr const char* kStartError =
 constexpr const char* kReaderError = "Tarvik could not read the game diagnostic output.";
 constexpr const char* kRunLogHeader = "Tarvik JVM diagnostics for this run. Credentials are redacted.\n";
 
-// Never passed on to the game: the back end's own token, the launcher's application id, and
-// variables through which the runtime would take options or a class path of its own.
-constexpr std::string_view kRemovedVariables[] = {"TARVIK_BACKEND_TOKEN", "TARVIK_DISCORD_APPLICATION_ID",
-                                                  "JAVA_TOOL_OPTIONS",    "JDK_JAVA_OPTIONS",
-                                                  "_JAVA_OPTIONS",        "CLASSPATH"};
 
 // The child's descriptor that carries the game's arguments.
 constexpr int kArgumentPipeFd = 3;
@@ -279,11 +275,8 @@ Result<GameRun> write_launch_command(PreparedLaunch plan, std::string_view playe
   command.stderr_mode = ChildStream::Pipe;
   command.end_with_starting_thread = services.end_game_with_launch_thread;
   std::vector<std::string> env;
-  for (const auto& e : services.environment) {
-    bool removed = false;
-    for (auto name : kRemovedVariables) removed = removed || variable_name(e) == name;
-    if (!removed) env.push_back(e);
-  }
+  for (const auto& e : services.environment)
+    if (!is_private_environment_entry(e)) env.push_back(e);
   command.environment = std::move(env);
 
   std::vector<SecretBuffer> secrets;

@@ -19,6 +19,7 @@
 #include "tarvik/digest.h"
 #include "tarvik/platform/process.h"
 #include "tarvik/platform/storage.h"
+#include "tarvik/private_environment.h"
 #include "tarvik/text.h"
 
 extern char** environ;
@@ -59,15 +60,10 @@ std::string join(const std::vector<std::string>& parts, char sep) {
 // The environment of the dump: the launcher's own, without the variables that would change
 // what the JVM loads or leak the back end's token.
 std::vector<std::string> dump_environment() {
-  static constexpr std::string_view kDropped[] = {"TARVIK_BACKEND_TOKEN", "JAVA_TOOL_OPTIONS", "JDK_JAVA_OPTIONS",
-                                                  "_JAVA_OPTIONS", "CLASSPATH"};
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string_view entry(*e);
-    std::string_view name = entry.substr(0, entry.find('='));
-    bool dropped = false;
-    for (auto d : kDropped) dropped = dropped || name == d;
-    if (!dropped) env.emplace_back(entry);
+    if (!is_private_environment_entry(entry)) env.emplace_back(entry);
   }
   return env;
 }
