@@ -1,40 +1,158 @@
 #include "startup/launcher_program.h"
 
+#include <condition_variable>
+#include <mutex>
+
+#include "app/boot.h"
 #include "app/messages.h"
+#include "app/subscription.h"
+#include "jobs/content_jobs.h"
 #include "perf/frame_log.h"
 #include "pictures/picture_cache.h"
 #include "startup/flavor.h"
 #include "startup/single_instance.h"
 #include "startup/window_glue.h"
+#include "tarvik/ui/qt/window_host.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 #include "theme/appearance.h"
 #include "theme/palette.h"
+#include "toasts/toast_views.h"
 
 namespace tarvik::app {
 
-// Until the application's own boot exists, the launcher opens its frameless main window.
+// Rung from the executor's pool threads when results wait; the window's thread hears it
+// through a channel and drains the executor.
+struct LauncherProgram::Doorbell {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool rung = false;
+
+  void ring() {
+    {
+      std::lock_guard lock(mu);
+      rung = true;
+    }
+    cv.notify_one();
+  }
+  // True when it was rung within `limit`; the ring is taken.
+  bool wait(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mu);
+    if (!cv.wait_for(lock, limit, [&] { return rung; })) return false;
+    rung = false;
+    return true;
+  }
+};
+
+// The executor's window, widget and clipboard work goes to the runtime; its wake-ups ring
+// the doorbell, since the runtime drains only its own tasks.
+class LauncherProgram::ExecutorHost final : public ui::TaskHost {
+ public:
+  explicit ExecutorHost(std::shared_ptr<Doorbell> doorbell) : doorbell_(std::move(doorbell)) {}
+  void set_target(ui::TaskHost* target) { target_ = target; }
+
+  std::optional<Message> run_widget_operation(ui::WindowId window, const ui::OperationFactory& make,
+                                              const std::function<std::optional<Message>(std::any)>& output) override {
+    return target_ ? target_->run_widget_operation(window, make, output) : std::nullopt;
+  }
+  std::optional<Message> run_window_operation(const ui::WindowOp& op) override {
+    return target_ ? target_->run_window_operation(op) : std::nullopt;
+  }
+  void write_clipboard(const std::string& text) override {
+    if (target_) target_->write_clipboard(text);
+  }
+  void wake() override { doorbell_->ring(); }
+
+ private:
+  std::shared_ptr<Doorbell> doorbell_;
+  ui::TaskHost* target_ = nullptr;
+};
+
+namespace {
+
+ui::Subscription doorbell_stream(std::shared_ptr<LauncherProgram::Doorbell> doorbell) {
+  return ui::Subscription::channel("app-tasks", 4, [doorbell](ui::Sender& sender) {
+    // The wait is bounded only so that a stopped subscription is noticed.
+    while (!sender.stopped()) {
+      if (doorbell->wait(std::chrono::milliseconds(100)) && !sender.send(Message(AppMsg::Idle))) return;
+    }
+  });
+}
+
+}  // namespace
+
+LauncherProgram::LauncherProgram(LauncherOptions options)
+    : options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : default_clock()),
+      bridge_(options_.bridge ? *options_.bridge : process_bridge()),
+      doorbell_(std::make_shared<Doorbell>()),
+      host_(std::make_unique<ExecutorHost>(doorbell_)) {
+  add_content_jobs(jobs_);
+  executor_ = std::make_unique<AppExecutor>(clock_, *host_, bridge_, jobs_);
+}
+
+LauncherProgram::~LauncherProgram() {
+  set_window_hidden_probe({});
+  executor_->wait_for_jobs();
+}
+
+void LauncherProgram::attach(ui::qt::Runtime& runtime) {
+  runtime_ = &runtime;
+  host_->set_target(&runtime);
+  set_window_hidden_probe([this] {
+    ui::qt::WindowHost* w = runtime_->host(app_.main_window);
+    return w != nullptr && (!w->isVisible() || (w->windowStates() & Qt::WindowMinimized));
+  });
+}
+
 ui::Task LauncherProgram::boot() {
-  return ui::Task::window(ui::WindowOp::open(kMainWindowSize, false, [](ui::WindowId id) {
-    return ui::Message(AppMsg::WindowOpened, id);
-  }));
+  BootInputs inputs;
+  inputs.args = options_.args;
+  inputs.flavor_id = current_flavor().id;
+  inputs.user_data = options_.user_data;
+  Booted booted = boot_app(inputs);
+  app_ = std::move(booted.app);
+  app_.clock = &clock_;
+  carry_out(booted.task);
+  handle_ready();
+  return ui::Task::none();
 }
 
 ui::Task LauncherProgram::update(const ui::Message& message) {
   return timed_update([&] { return handle(message); });
 }
 
-// The application's update function takes over here with the update cycle.
 ui::Task LauncherProgram::handle(const ui::Message& message) {
-  if (message.is(AppMsg::WindowOpened) && main_window_ == 0) {
-    if (const auto* id = message.get<ui::WindowId>()) main_window_ = *id;
+  carry_out(app_.update(message));
+  handle_ready();
+  // Closing the main window ends the launcher: its other windows close with it.
+  if (const auto* window = message.is(AppMsg::CloseRequested) ? message.get<ui::WindowId>() : nullptr) {
+    if (*window != app_.main_window || runtime_ == nullptr)
+      return ui::Task::window(ui::WindowOp::close(*window));
+    std::vector<ui::Task> closes;
+    for (ui::WindowId id : runtime_->windows()) closes.push_back(ui::Task::window(ui::WindowOp::close(id)));
+    return ui::Task::batch(std::move(closes));
   }
   return ui::Task::none();
+}
+
+void LauncherProgram::carry_out(const AppTask& task) {
+  if (!task.is_none()) executor_->spawn(task);
+}
+
+void LauncherProgram::handle_ready() {
+  for (int round = 0; round < 100; ++round) {
+    std::vector<Message> ready = executor_->drain();
+    if (ready.empty()) return;
+    for (Message& m : ready) carry_out(app_.update(std::move(m)));
+  }
+  // Still more: the doorbell brings the rest back on a later turn.
+  doorbell_->ring();
 }
 
 std::string LauncherProgram::title(ui::WindowId) const { return current_flavor().name; }
 
 float LauncherProgram::scale_factor(ui::WindowId window) const {
-  if (window == main_window_ || main_window_ == 0) return ui_scale_;
+  if (window == app_.main_window || app_.main_window == 0) return ui_scale_;
   return secondary_window_scale(ui_scale_);
 }
 
@@ -53,21 +171,27 @@ ui::Element LauncherProgram::window_content(ui::WindowId) {
 }
 
 ui::Element LauncherProgram::view(ui::WindowId window) {
+  ++views_built_;
+  const bool main = window == app_.main_window || app_.main_window == 0;
   ui::Element content = timed_view([&] { return window_content(window); });
+  if (main) record_view_state(app_, app_.now());
   auto& builder = accessibility_[window];
   if (!builder) builder = std::make_unique<ui::A11yTreeBuilder>();
   WindowWrapping wrapping;
-  wrapping.role = window == main_window_ || main_window_ == 0 ? WindowRole::Main : WindowRole::PopOut;
+  wrapping.role = main ? WindowRole::Main : WindowRole::PopOut;
   wrapping.launcher_name = current_flavor().name;
   wrapping.page_label = main_window_label(PageLabelInput{});
   wrapping.ui_scale = ui_scale_;
   return wrap_window_content(std::move(content), wrapping, window, *builder);
 }
 
-// The application's subscriptions join the single-instance stream with the update cycle;
-// pictures finished in the background redraw the window through `Ignore`.
+// The application's streams, joined with the single-instance stream, the pictures finished in
+// the background (which redraw through `Ignore`) and the executor's results and next deadline.
 ui::Subscription LauncherProgram::subscription() const {
-  return ui::Subscription::batch({single_instance_stream(), picture_ready_stream(AppMsg::Ignore)});
+  std::vector<ui::Subscription> streams{single_instance_stream(), picture_ready_stream(Message(AppMsg::Ignore)),
+                                        doorbell_stream(doorbell_)};
+  if (auto due = executor_->next_deadline()) streams.push_back(ui::Subscription::at(*due, Message(AppMsg::Idle)));
+  return app_subscription(app_, std::move(streams));
 }
 
 }  // namespace tarvik::app

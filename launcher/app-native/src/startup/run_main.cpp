@@ -72,8 +72,11 @@ int run_main(int argc, char** argv) {
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication app(qt_argc, qt_argv);
-  LauncherProgram program;
+  LauncherOptions options;
+  options.args.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
+  LauncherProgram program(std::move(options));
   ui::qt::Runtime runtime(program);
+  program.attach(runtime);
   return runtime.run();
 }
 

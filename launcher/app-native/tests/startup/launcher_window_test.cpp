@@ -1,0 +1,98 @@
+// The launcher's own program in a real window on a virtual X server, its runtime on a fake
+// clock and motion off: the window shows the page colour, and once the start-up work is
+// done an idle window builds no further frame.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "bridge/backend_cell.h"
+#include "bridge/bridge.h"
+#include "motion/motion.h"
+#include "startup/launcher_program.h"
+#include "window_test_support.h"
+
+namespace tarvik::app {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr const char* kChildVariable = "TARVIK_LAUNCHER_WINDOW_CHILD";
+
+// Lets the event loop run until `done` holds or 20 real seconds have passed.
+bool spin_until(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return done();
+}
+
+TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
+  const char* dir = std::getenv(kChildVariable);
+  if (dir == nullptr) GTEST_SKIP() << "runs under Xvfb only";
+  set_motion_mode("off");
+  static int argc = 1;
+  static char name[] = "tarvik-launcher-window";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication qt_app(argc, argv);
+
+  FakeClock clock;
+  LocalBackendCell cell;
+  cell.settle(BackendSlotValue{});  // no back end: every request answers at once
+  BackendBridge bridge(cell);
+  LauncherOptions options;
+  options.args = {"--verbose", "--profile=survival"};
+  options.clock = &clock;
+  options.bridge = &bridge;
+  options.user_data = std::filesystem::path(dir) / "user-data";
+  LauncherProgram program(std::move(options));
+  ui::qt::Runtime runtime(program, clock);
+  program.attach(runtime);
+  runtime.start();
+
+  QImage shot;
+  ASSERT_TRUE(spin_until([&] {
+    ui::qt::WindowHost* w = runtime.host(program.main_window());
+    if (w == nullptr || !w->isExposed()) return false;
+    shot = test::grab_window(w);
+    return !shot.isNull() && (shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF) == 0x0E0E12u;
+  }));
+  shot.save(QString::fromStdString(std::string(dir) + "/launcher.png"));
+  EXPECT_EQ(runtime.windows().size(), 1u);
+  EXPECT_EQ(program.app().startup_profile, "survival");
+  // The profile list was asked of the back end, whose absence came back as the page's error.
+  EXPECT_TRUE(spin_until([&] { return program.app().profiles_loaded; }));
+  EXPECT_TRUE(program.app().profiles_error.has_value());
+
+  // The start-up's delayed checks fall due on the fake clock; then the window settles.
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(1s);
+    runtime.wake();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  std::uint64_t seen = program.views_built();
+  for (int quiet = 0; quiet < 10;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    quiet = program.views_built() == seen ? quiet + 1 : 0;
+    seen = program.views_built();
+  }
+
+  for (int step = 0; step < 20; ++step) {
+    clock.advance(100ms);
+    runtime.wake();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ(program.views_built(), seen) << "an idle window drew frames";
+}
+
+TEST(LauncherWindow, ShowsThePageAndStaysIdleInARealWindow) {
+  if (!test::xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+  test::expect_window_child_passes(kChildVariable, "tarvik-launcher", "LauncherWindowChild.*", "1280x800x24");
+}
+
+}  // namespace
+}  // namespace tarvik::app
