@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <stdlib.h>
 
 #include "bridge/backend_cell.h"
 #include "bridge/bridge.h"
@@ -20,6 +23,13 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr const char* kChildVariable = "TARVIK_LAUNCHER_WINDOW_CHILD";
+
+// Runs the event loop for `span` of real time, so that the window's frame requests arrive.
+void run_loop_for(std::chrono::milliseconds span) {
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(span.count()), &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 // Lets the event loop run until `done` holds or 20 real seconds have passed.
 bool spin_until(const std::function<bool()>& done) {
@@ -35,6 +45,11 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
   const char* dir = std::getenv(kChildVariable);
   if (dir == nullptr) GTEST_SKIP() << "runs under Xvfb only";
   set_motion_mode("off");
+  // A runtime folder of its own, so that the single-instance listener shares no name.
+  const std::filesystem::path run = std::filesystem::path(dir) / "run";
+  std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
   static int argc = 1;
   static char name[] = "tarvik-launcher-window";
   static char* argv[] = {name, nullptr};
@@ -72,11 +87,11 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
   for (int i = 0; i < 10; ++i) {
     clock.advance(1s);
     runtime.wake();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    run_loop_for(20ms);
   }
   std::uint64_t seen = program.views_built();
-  for (int quiet = 0; quiet < 10;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  for (int quiet = 0, round = 0; quiet < 10 && round < 100; ++round) {
+    run_loop_for(20ms);
     quiet = program.views_built() == seen ? quiet + 1 : 0;
     seen = program.views_built();
   }
@@ -84,9 +99,13 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
   for (int step = 0; step < 20; ++step) {
     clock.advance(100ms);
     runtime.wake();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    run_loop_for(20ms);
   }
   EXPECT_EQ(program.views_built(), seen) << "an idle window drew frames";
+
+  runtime.run_window_operation(ui::WindowOp::close(program.main_window()));
+  run_loop_for(50ms);
+  EXPECT_TRUE(runtime.windows().empty());
 }
 
 TEST(LauncherWindow, ShowsThePageAndStaysIdleInARealWindow) {
