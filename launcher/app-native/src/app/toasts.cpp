@@ -28,9 +28,11 @@ struct Inbox {
   std::function<void()> waker;
 };
 
+// Never destroyed: the inbox's subscription thread and workers pushing toasts may still run
+// while the process ends.
 Inbox& inbox() {
-  static Inbox box;
-  return box;
+  static Inbox* box = new Inbox();
+  return *box;
 }
 
 void push(ToastRequest request) {
@@ -137,7 +139,6 @@ ui::Subscription toast_inbox_subscription() {
       bool pending = false;
     };
     auto signal = std::make_shared<Signal>();
-    signal->pending = toast_requests_waiting();
     std::function<void()> before = set_toast_waker([signal] {
       {
         std::lock_guard guard(signal->m);
@@ -145,6 +146,12 @@ ui::Subscription toast_inbox_subscription() {
       }
       signal->cv.notify_one();
     });
+    // Looked at only once the waker is in place: a push that came before it has raised the
+    // flag by now, and every later push calls the waker.
+    if (toast_requests_waiting()) {
+      std::lock_guard guard(signal->m);
+      signal->pending = true;
+    }
     while (!sender.stopped()) {
       std::unique_lock l(signal->m);
       // The stop has no signal of its own, so the wait looks at it now and then.

@@ -46,6 +46,9 @@ class LauncherRun {
   pid_t start(const std::vector<std::string>& args, std::vector<std::string> env) {
     env.insert(env.end(), {"PATH=/usr/bin:/bin", "HOME=" + (dir_ / "home").string(),
                            "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "TARVIK_STARTUP_LOG=" + log().string()});
+    // A sanitizer build's options (suppressions among them) reach the program as they reach the test.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("DISPLAY="); }))
       env.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<std::string> argv{TARVIK_PROGRAM};
@@ -214,7 +217,7 @@ TEST(LauncherProgram, OpensOneWindowOnAVirtualDisplay) {
   EXPECT_EQ(x.windows_titled("Tarvik").size(), 1u);
 
   x.request_close(windows[0].id);
-  EXPECT_EQ(run.wait_exit(first), 0);
+  EXPECT_EQ(run.wait_exit(first), 0) << run.errors();
   EXPECT_EQ(run.errors().find("built-in fonts missing"), std::string::npos) << run.errors();
 }
 
