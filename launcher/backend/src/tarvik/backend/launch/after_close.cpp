@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tarvik/backend/content/install.h"
 #include "tarvik/backend/content/live_state.h"
@@ -49,9 +50,15 @@ Status apply_entry(BackendState& state, std::string_view profile_id, const Json&
 void apply_changes_after_close(BackendState& state, std::string_view profile_id) {
   auto path = content::live_state_path(state, profile_id);
   if (!path) return;
-  auto entries = content::read_after_close_file(*path);
-  if (entries.empty()) return;
-  ::unlink(path->c_str());
+  // Taken and removed under the profile's content lock, the one the live routes queue under,
+  // so a change queued at this moment is either in this list or in a new file, never lost.
+  std::vector<Json> entries;
+  {
+    auto lock = content::lock_profile_content(path->parent_path().parent_path().parent_path());
+    entries = content::read_after_close_file(*path);
+    if (entries.empty()) return;
+    ::unlink(path->c_str());
+  }
 
   std::uint64_t applied = 0;
   std::optional<std::string> first_error;
