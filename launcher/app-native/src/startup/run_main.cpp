@@ -1,6 +1,6 @@
 #include "startup/run_main.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -71,7 +71,9 @@ int run_main(int argc, char** argv) {
   // Only the program's name reaches Qt; the profile arguments are the application's.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
-  QGuiApplication app(qt_argc, qt_argv);
+  // A widgets application, so the built-in file dialog can open where the desktop offers no
+  // file chooser.
+  QApplication app(qt_argc, qt_argv);
   LauncherOptions options;
   options.args.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
   LauncherProgram program(std::move(options));
