@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/app.h"
 #include "backdrop/page_background.h"
@@ -104,13 +105,17 @@ TEST(HomeBackgroundWindowChild, NoonAndNightOverThePlayersPicture) {
   runtime.start();
 
   auto shoot = [&](auto ready) {
+    // Bounded by time rather than rounds: on a busy machine the window takes a while to show.
     QImage shot;
-    for (int round = 0; round < 400; ++round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
       ui::qt::WindowHost* w = program.window != 0 ? runtime.host(program.window) : nullptr;
-      if (w == nullptr || !w->isExposed()) continue;
-      shot = test::grab_window(w);
-      if (!shot.isNull() && ready(shot)) break;
+      if (w != nullptr && w->isExposed()) {
+        shot = test::grab_window(w);
+        if (!shot.isNull() && ready(shot)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return shot;
   };

@@ -5,9 +5,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pictures/background.h"
@@ -95,7 +97,10 @@ TEST(PicturesWindowChild, RoundedPicturesNoteAndBackgroundOnScreen) {
   QImage shot;
   QPoint circle_centre, circle_corner, left_of_background, right_of_background;
   bool ok = false;
-  for (int round = 0; round < 400 && !ok; ++round) {
+  // Bounded by time rather than rounds: on a busy machine the window and the workers take a while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool first = true; !ok && std::chrono::steady_clock::now() < until; first = false) {
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ui::qt::WindowHost* w = program.window != 0 ? runtime.host(program.window) : nullptr;
     if (w == nullptr || !w->isExposed()) continue;
