@@ -95,15 +95,8 @@ Result<Json> queue_locked(const fs::path& path, std::string_view kind, const Jso
   return Json{{"queued", true}, {"waiting", kept.size()}};
 }
 
-// The game's message, or the operation's own when the game gave none (or an empty one).
-std::string change_message(const Json& answer, std::string_view fallback) {
-  auto it = answer.is_object() ? answer.find("message") : answer.end();
-  if (it != answer.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
-  return std::string(fallback);
-}
-
 Json change_reply(std::string file, bool live, const Json& answer, std::string_view fallback) {
-  return Json{{"file", std::move(file)}, {"live", live}, {"message", change_message(answer, fallback)}};
+  return Json{{"file", std::move(file)}, {"live", live}, {"message", read_change_message(answer, fallback)}};
 }
 
 }  // namespace
@@ -226,7 +219,7 @@ Result<Json> install_into_live_game(const BackendState& state, std::string_view 
   if (!queued) return queued.failure();
   Json reply = std::move(queued).value();
   reply["live"] = false;
-  reply["message"] = change_message(check, kAddedAtClose);
+  reply["message"] = read_change_message(check, kAddedAtClose);
   return reply;
 }
 

@@ -60,7 +60,7 @@ bool keeps_waiting_switch(std::string_view kind, const Json& body, const Json& e
 }
 
 Json read_change_message(const Json& result, std::string_view fallback) {
-  if (auto message = json_text(result, "message")) return *message;
+  if (auto message = json_text(result, "message"); message && !message->empty()) return *message;
   return std::string(fallback);
 }
 

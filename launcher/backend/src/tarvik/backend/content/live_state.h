@@ -21,7 +21,7 @@ std::vector<Json> read_after_close_file(const std::filesystem::path& path);
 // False only for a waiting change of the same kind ("install" / "switch") naming the same file.
 bool keeps_waiting_install(std::string_view kind, const Json& body, const Json& entry);
 bool keeps_waiting_switch(std::string_view kind, const Json& body, const Json& entry);
-// The result's "message" text, or the fallback.
+// The result's "message" text, or the fallback when it has none or an empty one.
 Json read_change_message(const Json& result, std::string_view fallback);
 // "name (2).ext", "name (3).ext", ... up to 999 whose plain and ".disabled" forms are both free.
 std::optional<std::string> find_free_file_name(const std::filesystem::path& folder, std::string_view name);
