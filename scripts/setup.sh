@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   qt6-image-formats-plugins imagemagick
   qt6-webengine-dev libnss3-tools libx11-dev libxcb1-dev
+  dbus at-spi2-core libatspi2.0-dev libxtst-dev
 )
 
 missing=()
