@@ -21,6 +21,7 @@
 #include "app/toasts.h"
 #include "app/unread_badge.h"
 #include "backdrop/page_background.h"
+#include "library/library_state.h"
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/ui/event.h"
@@ -205,6 +206,7 @@ struct App {
   std::optional<ProfilePage> profile_page;
   std::optional<UpdateAllState> update_all;
   Json folders;  // the GET /folders reply
+  LibraryState library;  // the Library page's search, sort, filters and selection
 
   // Running games.
   std::set<std::string> running_ids;

@@ -4,6 +4,7 @@
 
 #include "app/handlers.h"
 #include "backdrop/home_picture.h"
+#include "library/library_handler.h"
 
 namespace tarvik::app {
 namespace {
@@ -46,6 +47,10 @@ constexpr Entry kHandled[] = {
     {AppMsg::OpenAvatarPicker, &handle_dialog_flag},
     {AppMsg::GuideStep, &handle_dialog_flag},
     {AppMsg::PictureLoaded, &handle_picture_loaded},
+    {AppMsg::Library, &handle_library},
+    {AppMsg::LibrarySearchChanged, &handle_library_search_changed},
+    {AppMsg::SetLibrarySort, &handle_set_library_sort},
+    {AppMsg::GroupClosed, &handle_group_closed},
 };
 
 // ---- Messages whose handlers come with later work --------------------------------------
@@ -74,10 +79,10 @@ constexpr AppMsg kNotYetHandled[] = {
     AppMsg::TextureEditor, AppMsg::Share, AppMsg::Voice, AppMsg::ToggleFriendsPanel, AppMsg::ShareProfile,
     AppMsg::Cloud, AppMsg::SetProfileCloudLink, AppMsg::ShareCloudProfile, AppMsg::ChangelogLoaded,
     AppMsg::ChangelogCleared, AppMsg::TesterCheckDone, AppMsg::TesterCheckDue, AppMsg::TesterSignIn,
-    AppMsg::ProfileSettings, AppMsg::SetProfileGroup, AppMsg::GroupClosed, AppMsg::OpenSharedFolder,
+    AppMsg::ProfileSettings, AppMsg::SetProfileGroup, AppMsg::OpenSharedFolder,
     AppMsg::ServersLoaded, AppMsg::KeyedReplyLoaded, AppMsg::JoinServer, AppMsg::ShowWorlds,
     AppMsg::WorldsLoaded, AppMsg::OpenWorld, AppMsg::OpenWorldFromProfilePage, AppMsg::OpenSelectedProfile,
-    AppMsg::FairPlayLoaded, AppMsg::ShieldLoaded, AppMsg::LibrarySearchChanged, AppMsg::SetLibrarySort,
+    AppMsg::FairPlayLoaded, AppMsg::ShieldLoaded,
     AppMsg::Hub, AppMsg::DismissNotice, AppMsg::LauncherUpdateEvent, AppMsg::UpdateAction,
     AppMsg::DamagedInstallNotice, AppMsg::CanaryAccess, AppMsg::GetOtherChannel, AppMsg::OtherLauncherState,
     AppMsg::ForwardedArgs, AppMsg::CloseMainWindow, AppMsg::HardwareLoaded, AppMsg::FoldersLoaded,
@@ -98,7 +103,7 @@ constexpr AppMsg kNotYetHandled[] = {
     AppMsg::ImportDone, AppMsg::CloseImport, AppMsg::RunSetupAgain, AppMsg::SetupContinue,
     AppMsg::SetupDoneShowNotes, AppMsg::TourDemoFriendToasts, AppMsg::StatusToast, AppMsg::OpenProfile,
     AppMsg::ProfilePathLoaded, AppMsg::PacksLoaded, AppMsg::SelectContentFilter, AppMsg::SetBrowseMode,
-    AppMsg::InstallContent, AppMsg::FilesDropped, AppMsg::ContentRestore, AppMsg::Library,
+    AppMsg::InstallContent, AppMsg::FilesDropped, AppMsg::ContentRestore,
     AppMsg::ToggleContent, AppMsg::TrashContentFile, AppMsg::ContentFileChanged, AppMsg::PackToggled,
     AppMsg::ModToggled, AppMsg::OpenNewsPost, AppMsg::OpenProfilePageFolder, AppMsg::AccountsLoaded,
     AppMsg::SignIn, AppMsg::SignInLater, AppMsg::SetSignedOutPreview, AppMsg::SignInStarted,
