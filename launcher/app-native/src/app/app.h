@@ -128,6 +128,12 @@ struct ProfilePage {
   std::vector<UpdateEntry> update_choices;
 };
 
+// The new-profile panel: the typed name (at most 48 characters) and the picked version.
+struct NewProfileDraft {
+  std::string name;
+  std::optional<std::string> version;
+};
+
 struct SetupWizard {
   std::uint32_t step = 0;
   std::size_t profiles_at_start = 0;
@@ -206,6 +212,12 @@ struct App {
   std::optional<ProfilePage> profile_page;
   std::optional<UpdateAllState> update_all;
   Json folders;  // the GET /folders reply
+  std::vector<std::string> game_versions;    // offered for new profiles, newest first
+  std::set<std::string> tarvik_versions;     // versions with the launcher's in-game features
+  std::optional<NewProfileDraft> new_profile;  // the new-profile panel, while open
+  std::string last_profile_menu;             // the profile whose actions menu opened last
+  std::optional<std::string> delete_dialog;  // the profile the delete dialog asks about
+  std::optional<Clock::Instant> profile_panel_opened_at;  // Home's profile panel, while open
   LibraryState library;  // the Library page's search, sort, filters and selection
 
   // Running games.

@@ -29,6 +29,29 @@ AppTask handle_stop_reply(App& app, const Message& message);
 AppTask handle_session_event(App& app, const Message& message);
 AppTask handle_stop_game(App& app, const Message& message);
 
+// New profiles, the profile actions menu and the delete dialog.
+AppTask handle_versions_loaded(App& app, const Message& message);
+AppTask handle_open_new_profile(App& app, const Message& message);
+AppTask handle_new_profile_name(App& app, const Message& message);
+AppTask handle_new_profile_version(App& app, const Message& message);
+AppTask handle_close_new_profile(App& app, const Message& message);
+AppTask handle_create_profile(App& app, const Message& message);
+AppTask handle_profile_created(App& app, const Message& message);
+AppTask handle_create_version_profile(App& app, const Message& message);
+AppTask handle_version_profile_created(App& app, const Message& message);
+AppTask handle_set_profile_menu(App& app, const Message& message);
+AppTask handle_reveal_profile_folder(App& app, const Message& message);
+AppTask handle_profile_folder_path(App& app, const Message& message);
+AppTask handle_duplicate_profile(App& app, const Message& message);
+AppTask handle_profile_duplicated(App& app, const Message& message);
+AppTask handle_share_profile_code(App& app, const Message& message);
+AppTask handle_edit_profile(App& app, const Message& message);
+AppTask handle_open_delete_dialog(App& app, const Message& message);
+AppTask handle_close_delete_dialog(App& app, const Message& message);
+AppTask handle_delete_profile(App& app, const Message& message);
+AppTask handle_profile_deleted(App& app, const Message& message);
+AppTask handle_start_new_profile(App& app, const Message& message);
+
 // Toasts and the notification centre.
 AppTask handle_toast_tick(App& app, const Message& message);
 AppTask handle_close_toast(App& app, const Message& message);
