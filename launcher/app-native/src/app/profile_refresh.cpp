@@ -22,7 +22,7 @@ std::string content_kind_word(std::uint8_t kind) {
 
 AppTask refresh_open_profile(const App& app) {
   if (!app.profile_page || !app.profile_page->folder) return {};
-  const ProfilePage& page = *app.profile_page;
+  const ProfilePageState& page = *app.profile_page;
   const std::string id = percent_encode(page.profile_id);
   AppTask listing = AppTask::job(
       "list_content", Json{{"folder", *page.folder}, {"kind", content_kind_word(page.content_kind)}},
@@ -34,11 +34,10 @@ AppTask refresh_open_profile(const App& app) {
   return AppTask::batch({std::move(listing), std::move(packs)});
 }
 
-void reset_content_view(ProfilePage& page) {
-  ContentView fresh;
-  fresh.caches = std::move(page.content.caches);
-  fresh.generation = page.content.generation + 1;
-  page.content = std::move(fresh);
+void reset_content_view(ProfilePageState& page) {
+  page.content.generation += 1;
+  page.items.clear();
+  page.list_search.clear();
 }
 
 UpdateAllState new_update_all_state(std::string profile_id, std::string profile_name,

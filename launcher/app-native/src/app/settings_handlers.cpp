@@ -129,7 +129,7 @@ AppTask handle_instances_loaded(App& app, const Message& message) {
   }
 
   if (app.profile_page) {
-    ProfilePage& page = *app.profile_page;
+    ProfilePageState& page = *app.profile_page;
     for (const ProfileEntry& entry : app.profiles) {
       if (entry.id != page.profile_id) continue;
       page.name = entry.name;

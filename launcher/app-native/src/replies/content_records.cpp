@@ -60,16 +60,16 @@ std::optional<DataPackEntry> read_data_pack_entry(const Json& entry) {
 
 std::vector<DataPackEntry> read_content_files(const Json* list) { return read_entries(list, read_data_pack_entry); }
 
-std::optional<DeletedItem> read_deleted_item(const Json& entry) {
+std::optional<TrashEntry> read_deleted_item(const Json& entry) {
   auto id = read_required_text(entry, "id");
   auto file = read_required_text(entry, "file");
   if (!id || !file) return std::nullopt;
-  return DeletedItem{std::move(*id),           std::move(*file),           read_text(entry, "title"),
+  return TrashEntry{std::move(*id),           std::move(*file),           read_text(entry, "title"),
                      read_text(entry, "kind"), read_text(entry, "folder"), read_whole_or(entry, "deletedAt"),
                      read_icon(entry)};
 }
 
-std::vector<DeletedItem> read_deleted_items(const Json* list) { return read_entries(list, read_deleted_item); }
+std::vector<TrashEntry> read_deleted_items(const Json* list) { return read_entries(list, read_deleted_item); }
 
 std::vector<FolderEntry> read_folder_entries(const std::filesystem::path& folder) {
   std::vector<FolderEntry> out;

@@ -32,17 +32,8 @@ struct DataPackEntry {
 std::optional<DataPackEntry> read_data_pack_entry(const Json& entry);
 std::vector<DataPackEntry> read_content_files(const Json* list);
 
-struct DeletedItem {
-  std::string id;
-  std::string file;
-  std::string title;
-  std::string kind;
-  std::string folder;
-  std::uint64_t deleted_at = 0;
-  std::optional<ui::Image> icon;
-};
-std::optional<DeletedItem> read_deleted_item(const Json& entry);
-std::vector<DeletedItem> read_deleted_items(const Json* list);
+std::optional<TrashEntry> read_deleted_item(const Json& entry);
+std::vector<TrashEntry> read_deleted_items(const Json* list);
 
 struct FolderEntry {
   std::string name;  // invalid UTF-8 replaced by U+FFFD

@@ -65,7 +65,7 @@ TEST_F(handle_spine_helpers, profile_folder_needs_a_data_folder_and_a_36_charact
 
 TEST_F(handle_spine_helpers, open_profile_refresh_needs_a_page_with_a_folder) {
   EXPECT_TRUE(refresh_open_profile(app).is_none());
-  app.profile_page = ProfilePage{};
+  app.profile_page = ProfilePageState{};
   app.profile_page->profile_id = "a b";
   EXPECT_TRUE(refresh_open_profile(app).is_none());
   app.profile_page->folder = "/f";

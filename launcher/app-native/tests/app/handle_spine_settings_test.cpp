@@ -248,25 +248,25 @@ TEST_F(handle_spine_settings, profile_list_keeps_the_selection_in_range_and_foll
 
 TEST_F(handle_spine_settings, reload_with_a_changed_version_refreshes_the_open_page_and_keeps_its_caches) {
   load({}, {"a"});
-  ProfilePage page;
+  ProfilePageState page;
   page.profile_id = "a";
   page.game_version = "1.20";
   page.loader = "fabric";
   page.folder = "/data/instances/a";
   page.content.caches = {Json(1), Json(2), Json(3)};
   page.content.generation = 4;
-  page.content.search = "sod";
+  page.list_search = "sod";
   app.profile_page = page;
   app.open_after_reload = "a";
   AppTask t = send(Message(AppMsg::InstancesLoaded, ok_reply({{"instances", {{{"id", "a"}, {"name", "Renamed"}, {"version", "1.21"}, {"loader", "fabric"}}}}})));
-  const ProfilePage& now = *app.profile_page;
+  const ProfilePageState& now = *app.profile_page;
   EXPECT_EQ(now.name, "Renamed");
   EXPECT_EQ(now.game_version, "1.21");
   EXPECT_EQ(now.content.generation, 5u);
   EXPECT_EQ(now.content.caches[0], Json(1));
   EXPECT_EQ(now.content.caches[1], Json(2));
   EXPECT_TRUE(now.content.caches[2].is_null());
-  EXPECT_EQ(now.content.search, "");
+  EXPECT_EQ(now.list_search, "");
   EXPECT_EQ(describe(t), (std::vector<std::string>{"job list_content {\"folder\":\"/data/instances/a\",\"kind\":\"mod\"}",
                                                    "then GET /instances/a/packs", "then GET /instances/a/live-mods"}));
   EXPECT_EQ(app.open_after_reload, "a") << "nothing further happens once the page is refreshed";

@@ -98,7 +98,7 @@ TEST_F(SessionEventsTest, AnOpenPageOfTheProfileGetsOnlyTheLogTab) {
   // OpenProfile passes the update cycle with its click; the log tab makes no sound.
   app.settings = Json{{"minimizeOnLaunch", false}, {"ui", {{"companion", true}, {"showLog", "true"}}}};
   app.nav.page = Page::Profile;
-  app.profile_page = ProfilePage{};
+  app.profile_page = ProfilePageState{};
   app.profile_page->profile_id = "a";
   event("started", "a");
   EXPECT_TRUE(sounds.empty());
