@@ -1,6 +1,7 @@
 #include "tarvik/backend/auth/sign_in_client.h"
 
 #include "tarvik/backend/auth/microsoft_sign_in.h"
+#include "tarvik/backend/game/service_hosts.h"
 #include "tarvik/http/http_client.h"
 #include "tarvik/url.h"
 
@@ -106,10 +107,24 @@ SignInReply HttpSignInClient::request(const std::string& address, const SignInRe
   return answer;
 }
 
+SignInServices sign_in_services_from_settings() {
+  SignInServices s;
+  const std::pair<const char*, std::string*> settings[] = {
+      {"TARVIK_IDENTITY_PLATFORM_URL", &s.identity_platform},
+      {"TARVIK_XBOX_USER_AUTH_URL", &s.xbox_user_auth},
+      {"TARVIK_XSTS_URL", &s.xsts},
+      {"TARVIK_MINECRAFT_SERVICES_URL", &s.minecraft_services},
+      {"TARVIK_SESSION_SERVICE_URL", &s.session_service},
+  };
+  for (const auto& [name, field] : settings)
+    if (auto base = base_address_setting(name)) *field = std::move(*base);
+  return s;
+}
+
 NetworkContext::NetworkContext()
     : microsoft_sign_in(std::make_shared<MicrosoftSignIn>()),
       sign_in_client(std::make_shared<HttpSignInClient>()),
-      sign_in_services(std::make_shared<SignInServices>()) {}
+      sign_in_services(std::make_shared<SignInServices>(sign_in_services_from_settings())) {}
 
 NetworkContext::~NetworkContext() = default;
 

@@ -44,6 +44,12 @@ struct SignInServices {
   std::chrono::milliseconds join_total_timeout{15'000};
 };
 
+// The built-in addresses, each replaced by its setting when that is set:
+// TARVIK_IDENTITY_PLATFORM_URL, TARVIK_XBOX_USER_AUTH_URL, TARVIK_XSTS_URL,
+// TARVIK_MINECRAFT_SERVICES_URL and TARVIK_SESSION_SERVICE_URL. The back end takes them once, as
+// it starts.
+SignInServices sign_in_services_from_settings();
+
 // The base address joined with `path`; nothing when the base is not a plain https origin (or
 // http on a loopback host).
 std::optional<std::string> service_address(const std::string& base, std::string_view path);

@@ -30,12 +30,6 @@ std::string host_of(std::string_view base) {
   return url ? url->host : std::string();
 }
 
-std::optional<std::string> env_text(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v || !is_valid_utf8(v)) return std::nullopt;
-  return std::string(v);
-}
-
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool all_hex(std::string_view s) {
   for (char c : s)
@@ -100,18 +94,12 @@ Result<std::uint64_t> stream_content_body(const http::HttpClient& client, const 
 }  // namespace
 
 ContentHosts content_hosts() {
-  GameServiceHosts defaults;
+  GameServiceHosts services = game_service_hosts();
   ContentHosts h;
-  h.api_base = defaults.modrinth_api;
-  h.file_host = host_of(defaults.modrinth_cdn);
+  h.api_base = services.modrinth_api;
+  h.file_host = host_of(services.modrinth_cdn);
   h.texture_host = kDefaultTextureHost;
-  if (auto api = env_text("TARVIK_MODRINTH_API_URL")) {
-    std::string base = *api;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    h.api_base = base;
-  }
-  if (auto host = env_text("TARVIK_MODRINTH_FILE_HOST")) h.file_host = to_lower_ascii(*host);
-  if (auto host = env_text("TARVIK_TEXTURE_HOST")) h.texture_host = to_lower_ascii(*host);
+  if (auto host = base_address_setting("TARVIK_TEXTURE_HOST")) h.texture_host = to_lower_ascii(*host);
   return h;
 }
 

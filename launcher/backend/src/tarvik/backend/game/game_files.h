@@ -59,7 +59,7 @@ struct PrepContext {
 };
 
 struct PrepSettings {
-  GameServiceHosts hosts;
+  GameServiceHosts hosts = game_service_hosts();
   std::string user_agent;
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds request_timeout{120'000};

@@ -1,6 +1,7 @@
 #pragma once
 // The outside services game preparation talks to. Each is a base address setting ("https://"
 // and a host, no path); their hosts form the allow-list every download address must pass.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,18 @@ struct GameServiceHosts {
   std::vector<std::string> allowed_hosts() const;
   std::string modrinth_api_host() const;
 };
+
+// A base address from the environment variable `name`: its text without trailing "/", or nothing
+// when it is unset, empty or not UTF-8. The one reader of every service address setting.
+std::optional<std::string> base_address_setting(const char* name);
+
+// The built-in addresses above, each replaced by its setting when that is set:
+// TARVIK_VERSION_METADATA_URL, TARVIK_FILE_DOWNLOAD_URL, TARVIK_LAUNCHER_METADATA_URL,
+// TARVIK_LAUNCHER_DOWNLOAD_URL, TARVIK_LIBRARIES_URL, TARVIK_ASSETS_URL, TARVIK_MODRINTH_API_URL,
+// TARVIK_FABRIC_META_URL, TARVIK_FABRIC_MAVEN_URL, TARVIK_ORNITHE_MAIN_URL, TARVIK_ORNITHE_META_URL,
+// TARVIK_ORNITHE_MAVEN_URL, TARVIK_LEGACY_FABRIC_REPO_URL, TARVIK_LEGACY_FABRIC_MAVEN_URL,
+// TARVIK_MAVEN_CENTRAL_URL and TARVIK_MAVEN_CENTRAL_MIRROR_URL; the Modrinth file host comes from
+// TARVIK_MODRINTH_FILE_HOST (a host name). Read at every call.
+GameServiceHosts game_service_hosts();
 
 }  // namespace tarvik
