@@ -53,6 +53,9 @@ TEST(Redaction, SecretsReplacedLongestFirstAndShortOnesDropped) {
   // Literal secrets go before the rules, so a rule never leaves half a token behind.
   EXPECT_EQ(redactor->redact("Bearer " + token), "Bearer [REDACTED]");
   EXPECT_EQ(redactor->redact("inside" + token + "word"), "inside[REDACTED]word");
+  // A masked value after a key stays one mask.
+  EXPECT_EQ(redactor->redact("--accessToken " + token + " --version 1"), "--accessToken [REDACTED] --version 1");
+  EXPECT_EQ(redactor->redact("access_token=[REDACTED]]"), "access_token=[REDACTED]]");
 }
 
 // Hostile lines: secrets split by escape sequences or control characters, and lines built

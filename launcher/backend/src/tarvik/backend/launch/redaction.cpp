@@ -24,9 +24,9 @@ struct RuleSource {
 constexpr std::string_view kEscapeSequence = R"(\x1b\[[0-?]*+[ -/]*+[@-~])";
 
 // Applied in this order, each to the result of the one before, after escape sequences and
-// control characters are gone.
+// control characters are gone. A value the literal secrets already masked is left as it is.
 constexpr RuleSource kRules[] = {
-    {R"((?i)((?:access[_-]?token|refresh[_-]?token|minecraftAccessToken|microsoftRefreshToken|authorization|client[_-]?secret|password|device[_-]?code|user[_-]?code|x-tarvik-token)["']?+(?:\s*+[:=]\s*+|\s++)["']?+)(?:Bearer\s++)?[^\s"',;\]}]++)",
+    {R"((?i)((?:access[_-]?token|refresh[_-]?token|minecraftAccessToken|microsoftRefreshToken|authorization|client[_-]?secret|password|device[_-]?code|user[_-]?code|x-tarvik-token)["']?+(?:\s*+[:=]\s*+|\s++)["']?+)(?:Bearer\s++)?(?!\[REDACTED\])[^\s"',;\]}]++)",
      "${1}[REDACTED]"},
     {R"((?i)\bBearer\s++[a-z0-9._~+/=-]++)", "Bearer [REDACTED]"},
     {R"((?<![A-Za-z0-9_-])(?>\b|-++\b|[A-Za-z0-9_]++\b)\K[A-Za-z0-9_-]{20,}+\.[A-Za-z0-9_-]{20,}+\.[A-Za-z0-9_-]{20,}\b)",
