@@ -63,6 +63,14 @@ class LaunchRun : public testing::LaunchFixture {
     return std::vector<Json>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   }
 
+  // The launch phases announced, by number, in order.
+  static std::vector<int> phases(const std::vector<Json>& events) {
+    std::vector<int> out;
+    for (const auto& e : events)
+      if (int p = testing::phase_number(e); p >= 0) out.push_back(p);
+    return out;
+  }
+
   static std::vector<std::string> types(const std::vector<Json>& events) {
     std::vector<std::string> out;
     for (const auto& e : events)
@@ -81,19 +89,37 @@ class LaunchRun : public testing::LaunchFixture {
   std::string id_;
 };
 
-TEST_F(LaunchRun, TinyGameFromPlayToExitTwice) {
+// The same whole start with the offline account the fixture makes active and with a stored
+// Microsoft account whose token is valid for hours (its profile checked at the mirror).
+struct AccountCase {
+  const char* label;
+  bool microsoft;
+  const char* name;
+  const char* type;
+};
+
+class LaunchRunAs : public LaunchRun, public ::testing::WithParamInterface<AccountCase> {};
+
+TEST_P(LaunchRunAs, TinyGameFromPlayToExitTwice) {
   TARVIK_REQUIRE_JDK(jdk);
   start(jdk, kPrintingGame);
+  if (GetParam().microsoft)
+    ASSERT_TRUE(testing::LaunchMirror::store_microsoft_account(*handle_.state, std::chrono::hours(5)).ok());
   auto events = play();
+  EXPECT_THAT(phases(events), ::testing::ElementsAre(0, 1, 2, 4, 3, 5, 7, 8, 9, 10, 11));
   ASSERT_THAT(types(events), ::testing::ElementsAre("started", "exit")) << Json(events).dump();
   const Json& exit = events.back();
   const Json& started = *std::find_if(events.begin(), events.end(), [](const Json& e) { return e["type"] == "started"; });
-  EXPECT_EQ(started["account"], "Steve_1");
+  EXPECT_EQ(started["account"], GetParam().name);
+  EXPECT_EQ(started["accountType"], GetParam().type);
   EXPECT_EQ(exit["code"], 0);
   EXPECT_EQ(exit["crashed"], false);
 
   const std::string log = run_log();
-  EXPECT_THAT(log, HasSubstr("[stdout] tiny game --username Steve_1 --accessToken [REDACTED] --version 1.20.4\n"));
+  EXPECT_THAT(log, HasSubstr("[stdout] tiny game --username " + std::string(GetParam().name) +
+                             " --accessToken [REDACTED] --version " + mirror_->game + "\n"));
+  EXPECT_THAT(log, Not(HasSubstr(testing::kMirrorAccessToken)));
+  EXPECT_EQ(mirror_->server.count("/minecraft/profile"), GetParam().microsoft ? 1 : 0);
   Json live = request("GET", "/instances/" + id_ + "/log")["data"];
   EXPECT_THAT(live.dump(), HasSubstr("tiny game ends"));
   EXPECT_EQ(live["running"], false);
@@ -112,6 +138,11 @@ TEST_F(LaunchRun, TinyGameFromPlayToExitTwice) {
   EXPECT_EQ(mirror_->server.count(lib_path), 1);
   EXPECT_EQ(Json::parse(testing::read_file(profile_dir(id_) / "instance.json"))["sessions"], 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, LaunchRunAs,
+                         ::testing::Values(AccountCase{"Offline", false, "Steve_1", "offline"},
+                                           AccountCase{"Microsoft", true, testing::kMirrorAccountName, "microsoft"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LaunchRun, ThrowingGameIsACrashWithItsException) {
   TARVIK_REQUIRE_JDK(jdk);

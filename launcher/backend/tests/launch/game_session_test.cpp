@@ -9,8 +9,8 @@
 
 #include "launch_fixture.h"
 #include "launch_mirror.h"
-#include "tarvik/backend/game/launch_progress.h"
 #include "tarvik/backend/launch/live_log.h"
+#include "tarvik/locked.h"
 
 namespace tarvik {
 namespace {
@@ -61,14 +61,8 @@ class GameSessionTest : public testing::LaunchFixture {
     for (const auto& e : events) {
       const std::string type = e["type"];
       if (type == "progress" || type == "bytes") continue;
-      if (type != "phase") {
-        out.push_back(type);
-        continue;
-      }
-      const Json& word = e.contains("word") ? e["word"] : e["words"];
-      const std::string code = word.value("code", "");
-      for (int p = 0; p <= 11; ++p)
-        if (launch_phase_word(static_cast<LaunchPhase>(p)) == code) out.push_back(std::to_string(p));
+      if (type != "phase") out.push_back(type);
+      else if (int p = testing::phase_number(e); p >= 0) out.push_back(std::to_string(p));
     }
     return out;
   }
@@ -82,6 +76,7 @@ class GameSessionTest : public testing::LaunchFixture {
   testing::LaunchMirror mirror_;
   LaunchRunEnvironment env_;
   std::function<void(GameStartRequest&)> before_run_;
+  Locked<std::string> stop_at_;  // the mirror path whose request stops the launch
   std::string id_;
 };
 
@@ -131,7 +126,24 @@ TEST_F(GameSessionTest, CleanExitAndAStopAfterTheStart) {
   EXPECT_EQ(events.back()["crashed"], false);
   EXPECT_EQ(request("GET", "/instances/" + id_ + "/crash")["data"], Json(nullptr));
 
-  // A game ended by the launcher is no crash and reports code 1.
+  // The mirror answered everything the start asked for: the client bundle and the game API mod
+  // are in the mods folder, and every performance mod the phase chose came from the mirror.
+  const fs::path mods = profile_dir(id_) / "mods";
+  EXPECT_TRUE(fs::is_regular_file(mods / mirror_.bundle_jar));
+  EXPECT_TRUE(fs::is_regular_file(mods / mirror_.bundle_assets_jar));
+  EXPECT_TRUE(fs::is_regular_file(mods / mirror_.game_api_file));
+  const Json performance = Json::parse(testing::read_file(profile_dir(id_) / "tarvik-performance-mods.json"));
+  EXPECT_EQ(performance.value("failedChecks", Json::object()), Json::object());
+  EXPECT_EQ(performance.value("skipped", Json::object()), Json::object());
+  EXPECT_TRUE(performance["installed"].contains("sodium")) << performance.dump();
+  for (const auto& [slug, file] : performance["installed"].items()) {
+    EXPECT_EQ(file, mirror_.performance_files[slug]);
+    EXPECT_TRUE(fs::is_regular_file(mods / file.get<std::string>())) << file;
+  }
+
+  // A game ended by the launcher is no crash and reports code 1; this one is played with a
+  // signed-in account, whose entry the account step writes anew.
+  ASSERT_TRUE(testing::LaunchMirror::store_microsoft_account(*handle_.state, std::chrono::hours(5)).ok());
   mirror_.write_game_host("echo waiting\nexec sleep 60\n");
   before_run_ = [this](GameStartRequest& request) {
     std::thread([slot = request.slot] {
@@ -140,31 +152,58 @@ TEST_F(GameSessionTest, CleanExitAndAStopAfterTheStart) {
     }).detach();
   };
   events = play();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2]["type"], "started");
+  EXPECT_EQ(events[events.size() - 2]["accountType"], "microsoft");
   EXPECT_EQ(events.back(), Json::parse(R"({"type":"exit","code":1,"crashed":false,"instanceId":")" + id_ + "\"}"));
   const Json document = Json::parse(testing::read_file(profile_dir(id_) / "instance.json"));
   EXPECT_EQ(document["sessions"], 2);
 }
 
-TEST_F(GameSessionTest, StopBeforeTheStartAndParkedExits) {
-  mirror_.write_game_host("exit 3\n");
-  before_run_ = [](GameStartRequest& request) { request.slot->stop_requested = true; };
-  auto events = play();
-  auto types = kinds(events);
-  EXPECT_EQ(std::count(types.begin(), types.end(), "error"), 1);
-  EXPECT_EQ(std::count(types.begin(), types.end(), "started"), 0);
-  EXPECT_EQ(events.back()["message"], "Game preparation was cancelled.");
+// Stops asked for while the mirror answers a request of the performance mods phase, and while
+// it answers the check of the account's profile, between the account step and the start.
+TEST_F(GameSessionTest, StopsBeforeTheStart) {
+  const fs::path marker = mirror_.launcher.path() / "host-ran";
+  mirror_.write_game_host("touch '" + marker.string() + "'\nexit 3\n");
+  ASSERT_TRUE(testing::LaunchMirror::store_microsoft_account(*handle_.state, std::chrono::hours(5)).ok());
+  struct Case {
+    const char* when;
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"in the phases", testing::LaunchMirror::project_path("sodium"), "Game preparation was cancelled."},
+      {"after the account step", "/minecraft/profile", "Game launch cancelled."},
+  };
+  for (const auto& c : cases)
+    mirror_.when_asked(c.path, [this, path = c.path] {
+      if (auto slot = slot_of(id_); slot && *stop_at_.lock() == path) slot->stop_requested = true;
+    });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    *stop_at_.lock() = c.path;
+    const std::size_t before = events_of(id_).size();
+    const auto events = play();
+    const auto types = kinds(std::vector<Json>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()));
+    EXPECT_EQ(std::count(types.begin(), types.end(), "error"), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "started"), 0);
+    EXPECT_EQ(events.back()["type"], "error");
+    EXPECT_EQ(events.back()["message"], c.message);
+    EXPECT_FALSE(fs::exists(marker));
+  }
+  EXPECT_EQ(mirror_.server.count("/minecraft/profile"), 1);
+}
 
-  // A parked game that ends sends no exit event and records no play.
+// A parked game that ends sends no exit event and records no play.
+TEST_F(GameSessionTest, AParkedGameEndsQuietly) {
+  mirror_.write_game_host("exit 3\n");
   before_run_ = [](GameStartRequest& request) { *request.slot->park.lock() = ParkedLaunch{}; };
-  const std::size_t before = events.size();
   handle_.state->parked_exit->store(false);
-  events = play();
-  types = kinds(std::vector<Json>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()));
+  const auto types = kinds(play());
   EXPECT_EQ(std::count(types.begin(), types.end(), "exit"), 0);
   EXPECT_EQ(std::count(types.begin(), types.end(), "error"), 0);
   EXPECT_TRUE(handle_.state->parked_exit->load());
-  const Json document = Json::parse(testing::read_file(profile_dir(id_) / "instance.json"));
-  EXPECT_FALSE(document.contains("sessions"));
+  EXPECT_FALSE(Json::parse(testing::read_file(profile_dir(id_) / "instance.json")).contains("sessions"));
 }
 
 }  // namespace

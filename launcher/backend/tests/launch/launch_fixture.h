@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend_fixture.h"
+#include "tarvik/backend/game/launch_progress.h"
 #include "tarvik/backend/launch/game_start.h"
 #include "tarvik/backend/launch/launch_routes.h"
 #include "tarvik/backend/launch/native_process.h"
@@ -108,6 +109,16 @@ class LaunchFixture : public BackendFixture {
   std::vector<std::string> thread_names_;
   bool refuse_threads_ = false;
 };
+
+// The launch phase a "phase" event announces, by number; -1 for any other event.
+inline int phase_number(const Json& event) {
+  if (event.value("type", "") != "phase") return -1;
+  const Json& word = event.contains("word") ? event["word"] : event["words"];
+  const std::string code = word.is_object() ? word.value("code", "") : "";
+  for (int p = 0; p <= 11; ++p)
+    if (launch_phase_word(static_cast<LaunchPhase>(p)) == code) return p;
+  return -1;
+}
 
 // A shell script run as a child in its own process group, as a stand-in game.
 inline SpawnedProcess spawn_stub_game(const std::string& script) {

@@ -163,7 +163,9 @@ Status LaunchRun::start_game(PreparedLaunch prepared, LaunchAccount& account) {
   }
   auto shared_prepared = std::make_shared<std::optional<PreparedLaunch>>(std::move(prepared));
   LaunchFinalCheck check;
-  check.account = request_.account;
+  // The account as the account step left it: refreshing or confirming a signed-in account
+  // writes its entry anew, which is no change of the selection.
+  check.account = account.account;
   check.cancelled = std::shared_ptr<std::atomic<bool>>(request_.slot, &request_.slot->stop_requested);
   check.accepted_fingerprint = request_.accepted_fingerprint;
   check.drop_prepared_launch = [shared_prepared] { shared_prepared->reset(); };
