@@ -373,10 +373,7 @@ ui::Element view_content_list_bar(const ProfilePageState& page, std::span<const 
   for (const ContentItem* item : shown) {
     if (!page.selection.contains(item->file)) continue;
     ++n;
-    bool offered = false;
-    for (const UpdateChoice& o : page.mod_updates)
-      if (o.file == item->file && !o.to_id.empty()) offered = true;
-    with_update += offered ? 1 : 0;
+    with_update += offers.offered.contains(item->file) ? 1 : 0;
   }
   const bool all_selected = !shown.empty() && n == shown.size();
   ui::Element box = select_all_box(all_selected, messages);

@@ -119,12 +119,10 @@ ListOutcome content_list_handle(ProfilePageState& page, const ContentListMsg& ms
           out.task = pack_switch_task(page.profile_id, std::move(files), m.on, page.content_kind);
         } else if constexpr (std::is_same_v<M, cl::UpdateSelected>) {
           // Held offers count here too: the player picked these files on purpose.
-          std::set<std::string_view> offered;
-          for (const UpdateChoice& offer : page.mod_updates)
-            if (!offer.to_id.empty()) offered.insert(offer.file);
+          const OffersByFile offers = offers_by_file(page.mod_updates);
           std::vector<std::string> kept;
-          for (std::string& file : selected_visible_files(page))
-            if (offered.contains(file)) kept.push_back(std::move(file));
+          for (std::string& file : selected_visible_files(matching_content_entries(page, offers), page.selection))
+            if (offers.offered.contains(file)) kept.push_back(std::move(file));
           if (kept.empty()) return;
           page.selection.clear();
           out.effects.emplace_back(UpdateFiles{std::move(kept)});

@@ -31,6 +31,7 @@ OffersByFile offers_by_file(std::span<const UpdateChoice> offers) {
   out.first.reserve(offers.size());
   for (const UpdateChoice& offer : offers) {
     out.first.try_emplace(offer.file, &offer);
+    if (!offer.to_id.empty()) out.offered.insert(offer.file);
     if (offer.available()) out.available.insert(offer.file);
   }
   return out;

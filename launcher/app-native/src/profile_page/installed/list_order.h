@@ -21,9 +21,11 @@ namespace tarvik::app {
 std::string content_kind_label(std::string_view word);
 
 // The update offers by file, built once per view or handler pass: the first offer of each
-// file, and the files that some available offer (not held, with a version to install) names.
+// file, the files some offer has a version to install for (held or not), and those of them
+// that some available offer (not held) names.
 struct OffersByFile {
   std::unordered_map<std::string_view, const UpdateChoice*> first;
+  std::unordered_set<std::string_view> offered;
   std::unordered_set<std::string_view> available;
   const UpdateChoice* find(std::string_view file) const {
     auto it = first.find(file);
