@@ -404,6 +404,10 @@ void WindowHost::focusOutEvent(QFocusEvent*) {
   runtime_.on_event(id_, make_event(window::Unfocused{}));
 }
 
+QAccessibleInterface* WindowHost::accessibleRoot() const {
+  return QAccessible::queryAccessibleInterface(const_cast<WindowHost*>(this));
+}
+
 A11yTreeBuilder::Deliver accessibility_delivery(WindowId window) {
   return [window](const a11y::TreeUpdate& update) {
     auto it = hosts().find(window);

@@ -42,6 +42,9 @@ class WindowHost final : public QWindow {
   // The renderer chosen when the window was made (see gpu.h).
   RendererKind renderer_kind() const { return kind_; }
   AccessibilityBridge& accessibility() { return accessibility_; }
+  // The bridge's window node. A plain QWindow has no accessibility root, so without this the
+  // application's node lists no windows and clients never reach the tree.
+  QAccessibleInterface* accessibleRoot() const override;
   void apply_interaction();
 
  protected:
