@@ -1,8 +1,9 @@
 // A profile's Installed tab with 300 mods (each with a decoded 64 x 64 icon), 40 update offers
 // and 20 selected, at 1280 x 800, scale 1, with the raster backend:
 // - the first frame after the tab opens: view, layout, recording and paint of the whole frame;
-// - a scroll frame: a wheel turn over the list, the view and layout again, the recording, the
-//   damage against the frame before and a paint of the damaged areas only.
+// - a scroll frame: a wheel turn over the list, then, as the window does for a frame that no
+//   message caused (the view is not built again), the recording, the damage against the
+//   frame before and a paint of the damaged areas only.
 // Run it beside bench_app_look_cards_bench (the element layer's 60-card frame).
 #include <benchmark/benchmark.h>
 
@@ -66,9 +67,15 @@ app::ProfilePageState busy_page() {
   return page;
 }
 
+// Built once: the icons are decoded once, as the page keeps its items' pictures.
+const app::ProfilePageState& shared_page() {
+  static const auto* page = new app::ProfilePageState(busy_page());
+  return *page;
+}
+
 struct Frame {
   ui::qt::QtTextSystem& text;
-  app::ProfilePageState page = busy_page();
+  const app::ProfilePageState& page = shared_page();
   app::InstalledMessages messages;
   ui::UserInterface ui;
   ui::DisplayList before{text};
@@ -98,7 +105,6 @@ struct Frame {
     const ui::Event wheel = ui::make_event(ui::mouse::WheelScrolled{{ui::mouse::ScrollDelta::Unit::Pixels, 0, dy}});
     ui.update(std::span<const ui::Event>(&wheel, 1), cursor, current, clipboard);
     std::swap(before, current);
-    ui.rebuild(view(), kWindow, current);
     current.clear();
     ui.draw(current, app::app_theme(), ui::Style{}, cursor);
     const std::vector<ui::Rectangle> damaged = ui::damage(before, current);
