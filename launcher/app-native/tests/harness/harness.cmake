@@ -31,7 +31,9 @@ add_custom_target(tarvik_window_programs DEPENDS ${_harness_bin}/tarvik-signin $
 file(GLOB _harness_srcs CONFIGURE_DEPENDS ${_harness_dir}/*.cpp)
 add_library(tarvik_window_harness STATIC ${_harness_srcs})
 tarvik_warnings(tarvik_window_harness)
-target_include_directories(tarvik_window_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# Backend test fixtures (the game mirror, the auth fixtures) are reachable as "launch/...", "auth/...".
+target_include_directories(tarvik_window_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  ${PROJECT_SOURCE_DIR}/launcher/backend/tests)
 target_link_libraries(tarvik_window_harness PUBLIC tarvik_testing tarvik_common Qt6::Gui GTest::gtest
   PRIVATE PkgConfig::ATSPI PkgConfig::XTST X11::X11)
 target_compile_definitions(tarvik_window_harness PRIVATE
@@ -42,6 +44,4 @@ add_dependencies(tarvik_window_harness tarvik-under-test tarvik-screen-grab tarv
 file(GLOB_RECURSE _window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/*.cpp)
 if(_window_tests)
   tarvik_test(tarvik_window_tests SOURCES ${_window_tests} LIBS tarvik_window_harness tarvik_app tarvik_testing)
-  target_include_directories(tarvik_window_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    ${PROJECT_SOURCE_DIR}/launcher/backend/tests)
 endif()

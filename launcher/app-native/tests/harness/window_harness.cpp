@@ -194,6 +194,12 @@ const std::string& WindowSession::display() const { return impl_->x.name(); }
 
 std::uint32_t WindowSession::pixel_on_screen(int x, int y) { return impl_->x.pixel_at(x, y); }
 
+std::vector<Rect> WindowSession::windows_titled(const std::string& title) {
+  std::vector<Rect> out;
+  for (const auto& w : impl_->x.windows_titled(title)) out.push_back({w.x, w.y, w.width, w.height});
+  return out;
+}
+
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -316,6 +322,11 @@ void LauncherHome::write_backend_file(const fs::path& relative, const std::strin
   testing::write_file(backend() / relative, text);
 }
 
+void LauncherHome::set_setting(const std::string& name, const std::string& value) {
+  std::erase_if(settings_, [&](const std::string& s) { return s.starts_with(name + "="); });
+  settings_.push_back(name + "=" + value);
+}
+
 void LauncherHome::route_to(const testing::FixtureServer& fixture, bool for_web_view) {
   const http::ConnectionRoute route = fixture.route();
   connect_to_.insert(connect_to_.end(), route.connect_to.begin(), route.connect_to.end());
@@ -345,6 +356,7 @@ std::vector<std::string> LauncherHome::environment() const {
                                "XDG_CACHE_HOME=" + (home() / ".cache").string(),
                                "TARVIK_BACKEND_HOME=" + backend().string(),
                                "TARVIK_USER_DATA=" + user_data().string()};
+  env.insert(env.end(), settings_.begin(), settings_.end());
   if (!connect.empty()) env.push_back("TARVIK_TEST_CONNECT_TO=" + connect);
   if (!authorities_.empty()) env.push_back("TARVIK_TEST_CA_FILE=" + (root() / "authorities.pem").string());
   return env;
@@ -427,6 +439,32 @@ std::optional<int> LauncherRun::wait_exit(std::chrono::milliseconds limit) {
   auto code = wait_pid(pid_, limit);
   if (code) ended_ = true;
   return code;
+}
+
+// ---- ProgramRun ----
+
+ProgramRun::ProgramRun(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const int out = ::open((dir_.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_ = spawn_program(argv, passed_through(env), (dir_.path() / "errors").string(), out);
+  ::close(out);
+  EXPECT_GT(pid_, 0) << "could not start " << argv.front();
+}
+
+ProgramRun::~ProgramRun() {
+  if (!ended_) end_group(pid_);
+}
+
+std::optional<int> ProgramRun::wait_exit(std::chrono::milliseconds limit) {
+  if (ended_ || pid_ <= 0) return std::nullopt;
+  auto code = wait_pid(pid_, limit);
+  if (code) ended_ = true;
+  return code;
+}
+
+std::string ProgramRun::output() const { return testing::read_file(dir_.path() / "out"); }
+
+std::string ProgramRun::errors() const {
+  return fs::exists(dir_.path() / "errors") ? testing::read_file(dir_.path() / "errors") : std::string();
 }
 
 }  // namespace tarvik::harness

@@ -9,8 +9,10 @@
 //     if (session == nullptr) GTEST_SKIP() << "needs Xvfb";
 //     LauncherHome home;                                   // temporary HOME, back end data, user data
 //     home.add_offline_account("Steve");
-//     testing::FixtureServer mirror;                       // any loopback fixtures the run may reach
-//     home.route_to(mirror);                               // their host names and test authority
+//     testing::FixtureServer fixture;                      // any loopback fixtures the run may reach
+//     home.route_to(fixture);                              // their host names and test authority
+//     // (harness/mirror_home.h points a home at a whole game mirror; harness/sign_in_services.h
+//     // stands in for the Microsoft sign-in's services)
 //     LauncherRun run(*session, home);                     // the test build of `tarvik`, started
 //     auto play = run.wait_for_control("Play");            // by accessible name, within a time limit
 //     ASSERT_TRUE(play) << run.errors();
@@ -23,8 +25,9 @@
 //
 // Controls come from the launcher's accessibility tree over AT-SPI: name, role, screen bounds and
 // text. Every wait has a time limit and polls the real program; nothing waits out a timer.
-// `LauncherHome::environment()` and `LauncherRun::start()` take extra variables for a test's own
-// settings (the sign-in window's Chromium flags, for one).
+// `LauncherHome::set_setting()` and LauncherRun's `extra_env` take a test's own variables (the
+// sign-in window's Chromium flags, for one); `ProgramRun` starts any other program on the display.
+// The tests that drive the whole launcher live in tests/window/ (the tarvik_window_tests program).
 #include <sys/types.h>
 
 #include <QImage>
@@ -105,6 +108,8 @@ class WindowSession {
   void type(const std::string& ascii);
   void press_key(const std::string& keysym_name);  // "Escape", "Return", "Tab", "BackSpace", ...
 
+  // The mapped top-level windows with that title (a helper program's window, for one).
+  std::vector<Rect> windows_titled(const std::string& title);
   // 0xRRGGBB at a screen point, read straight from the X server (to check a grab against).
   std::uint32_t pixel_on_screen(int x, int y);
 
@@ -139,6 +144,8 @@ class LauncherHome {
   // Writes a back-end settings document (merged over what is there).
   void write_backend_file(const std::filesystem::path& relative, const std::string& text);
 
+  // A setting of the run (an environment variable: a service's base address, for one).
+  void set_setting(const std::string& name, const std::string& value);
   // Connections to the fixture's host names go to it, and its authority is trusted; with
   // `for_web_view` the authority also goes into HOME's NSS database (needs certutil).
   void route_to(const testing::FixtureServer& fixture, bool for_web_view = false);
@@ -149,6 +156,7 @@ class LauncherHome {
   testing::TempDir dir_;
   std::vector<std::string> connect_to_;
   std::string authorities_;
+  std::vector<std::string> settings_;
   struct Account {
     std::string uuid, name;
   };
@@ -189,6 +197,27 @@ class LauncherRun {
  private:
   WindowSession& session_;
   std::filesystem::path log_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// Another program on the session's display (a helper window on its own, for one), its standard
+// output kept; killed with what it started when destroyed if it still runs.
+class ProgramRun {
+ public:
+  ProgramRun(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  pid_t pid() const { return pid_; }
+  // The exit code, or nothing when it still runs after `limit`.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // Everything it wrote to its standard output (complete once it has ended).
+  std::string output() const;
+  std::string errors() const;
+
+ private:
+  testing::TempDir dir_;
   pid_t pid_ = -1;
   bool ended_ = false;
 };
