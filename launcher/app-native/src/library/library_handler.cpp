@@ -84,6 +84,9 @@ AppTask library_handle(LibraryState& state, const Message& message) {
       if (kind && *kind == SelectionActionKind::CloseDeleteDialog) state.delete_dialog.reset();
       return {};
     }
+    case LibraryMessage::GridScrolled:
+      if (const auto* offset = message.get<float>()) state.grid_offset = std::max(0.0f, *offset);
+      return {};
     case LibraryMessage::TourStep: {
       const auto* step = message.get<std::uint64_t>();
       if (!step) return {};

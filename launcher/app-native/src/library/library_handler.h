@@ -10,7 +10,8 @@
 // text; ToggleSelectedGroup a list of ids; SelectionAction a `SelectionActionKind`;
 // OpenExport, BackUpOne and CheckFiles a `ProfileRef`; ExportTo an `ExportTarget`;
 // BackUpTo a `BackUpTarget`; BackUpMany a list of `ProfileRef`; BackUpManyTo a
-// `BackUpBatch`; the replies a `Json`; TourStep a step (`std::uint64_t`).
+// `BackUpBatch`; the replies a `Json`; TourStep a step (`std::uint64_t`); GridScrolled
+// the grid's scroll position (`float`).
 #include "app/app.h"
 #include "library/library_state.h"
 

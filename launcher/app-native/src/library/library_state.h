@@ -100,6 +100,8 @@ struct LibraryState {
   std::optional<ExportDialog> export_dialog;
   std::optional<FileCheckState> file_check;
   std::string group_field;  // the "Move to group" text
+  // How far the card grid is scrolled; the grid builds only the rows near the view.
+  float grid_offset = 0;
 
   bool any_filter() const {
     return version_filter || loader_filter || group_filter || tarvik_filter != TarvikFilter::Any;

@@ -43,6 +43,8 @@ constexpr IconId kIconEmpty = 1;
 constexpr float kBannerHeight = 168;
 // The card's height: the banner, two lines of name, the facts line and the buttons row.
 constexpr float kCardHeight = 312;
+constexpr float kHeadingHeight = 32;
+constexpr float kGridGap = 12;
 
 Message lib(LibraryMessage tag) { return make::library(Message(tag)); }
 template <class T>
@@ -263,23 +265,47 @@ std::uint64_t bucket_count(const std::vector<ProfileGroupBucket>& buckets, const
   return n;
 }
 
+// Only the rows within one screen above and below the view are built; the others stand
+// as empty space of their height, so typing in the search stays quick with many profiles.
 ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<ProfileGroupBucket> buckets) {
   const bool headings = has_named_bucket(buckets);
-  return ui::responsive([&app, in, buckets = std::move(buckets), headings](ui::Size size) -> ui::Element {
+  const float offset = app.library.grid_offset;
+  return ui::responsive([&app, in, buckets = std::move(buckets), headings, offset](ui::Size size) -> ui::Element {
     const std::size_t columns = grid_columns(size.width);
+    const float from = offset - size.height;
+    const float to = offset + 2 * size.height;
     std::vector<ui::Element> body;
+    float y = 0;
+    float skipped = 0;
+    auto place = [&](float height, auto build) {
+      const float step = height + kGridGap;
+      if (y + step >= from && y <= to) {
+        if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
+        body.push_back(ui::container(build())
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fixed(step))
+                           .padding(ui::Padding{0, 0, kGridGap, 0}));
+      } else {
+        skipped += step;
+      }
+      y += step;
+    };
     for (const ProfileGroupBucket& b : buckets) {
       if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
-      if (headings) body.push_back(view_group_header(app, b.name, bucket_count(buckets, b)));
-      if (bucket_folded(app.settings, b) || b.members.empty()) continue;
-      std::vector<ui::Element> row;
-      for (std::size_t index : b.members) {
-        row.push_back(view_profile_card(app, app.profiles[index], in));
-        if (row.size() == columns) body.push_back(EqualColumns(std::exchange(row, {}), columns, 12));
+      if (headings) place(kHeadingHeight, [&] { return view_group_header(app, b.name, bucket_count(buckets, b)); });
+      if (bucket_folded(app.settings, b)) continue;
+      for (std::size_t first = 0; first < b.members.size(); first += columns) {
+        place(kCardHeight, [&] {
+          std::vector<ui::Element> row;
+          for (std::size_t i = first; i < b.members.size() && i < first + columns; ++i)
+            row.push_back(view_profile_card(app, app.profiles[b.members[i]], in));
+          return ui::Element(EqualColumns(std::move(row), columns, kGridGap));
+        });
       }
-      if (!row.empty()) body.push_back(EqualColumns(std::move(row), columns, 12));
     }
-    return ui::scrollable(ui::Column(std::move(body)).spacing(12).width(ui::Length::fill()));
+    if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
+    return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
+        .on_scroll([](const ui::ScrollViewport& v) { return lib(LibraryMessage::GridScrolled, v.absolute.y); });
   });
 }
 
@@ -407,6 +433,7 @@ ui::Element view_group_header(const App& app, const std::optional<std::string>& 
   if (group) message = Message(AppMsg::GroupClosed, GroupFolding{*group, !closed});
   auto b = ui::button(std::move(row))
                .width(ui::Length::fill())
+               .height(ui::Length::fixed(kHeadingHeight))
                .padding(ui::Padding{6, 8, 6, 8 + 22.0f * static_cast<float>(depth)})
                .style([](const ui::Theme&, ui::ButtonStatus status) {
                  ui::ButtonStyle s;

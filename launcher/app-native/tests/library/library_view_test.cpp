@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app_test_support.h"
+#include "app/constructors.h"
 #include "i18n/translation.h"
 #include "library/library_handler.h"
 #include "library/library_view.h"
@@ -190,6 +191,18 @@ TEST_F(LibraryViewTest, overlay_washes_a_picked_card_and_names_it) {
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(sent[0].is(AppMsg::Library));
   EXPECT_TRUE(sent[0].inner()->is(LibraryMessage::ToggleSelected));
+}
+
+TEST_F(LibraryViewTest, the_grid_builds_only_the_rows_near_its_scroll_position) {
+  for (int i = 0; i < 120; ++i) app.profiles.push_back(profile("p" + std::to_string(i), "Pack " + std::to_string(i)));
+  app.profiles_loaded = true;
+  show_page();
+  EXPECT_TRUE(node("Pack 0"));
+  EXPECT_FALSE(node("Pack 119"));
+  app.update(make::library(Message(LibraryMessage::GridScrolled, 12000.0f)));
+  show_page();
+  EXPECT_FALSE(node("Pack 0"));
+  EXPECT_TRUE(node("Pack 119"));
 }
 
 TEST_F(LibraryViewTest, the_sort_pick_list_sends_the_key_in_any_language) {
