@@ -81,6 +81,19 @@ void SignInServices::install(LauncherHome& home) const {
   home.set_setting("TARVIK_SESSION_SERVICE_URL", std::string("https://") + kSessionHost);
 }
 
+std::optional<Rect> SignInServices::wait_for_page(WindowSession& session, std::chrono::milliseconds limit) {
+  Rect page;
+  const bool shown = wait_until(
+      [&] {
+        auto windows = session.windows_titled("Sign in to Microsoft");
+        if (windows.empty()) return false;
+        page = windows.front();
+        return session.pixel_on_screen(page.centre_x(), page.centre_y()) == kPageColour;
+      },
+      limit);
+  return shown ? std::optional<Rect>(page) : std::nullopt;
+}
+
 std::string SignInServices::web_view_flags() const {
   return "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu \"--host-resolver-rules=MAP " +
          std::string(kSignInHost) + " 127.0.0.1:" + std::to_string(server_.port()) + "\"";

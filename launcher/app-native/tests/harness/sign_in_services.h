@@ -11,7 +11,9 @@
 //   ... click "Continue with Microsoft", look at the page (kPageColour) ...
 //   services.let_the_page_post();
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "harness/window_harness.h"
@@ -34,6 +36,9 @@ class SignInServices {
   // the sign-in host resolved to the fixture.
   std::string web_view_flags() const;
 
+  // The sign-in window's bounds once it shows the authorize page, or nothing after `limit`.
+  static std::optional<Rect> wait_for_page(WindowSession& session,
+                                           std::chrono::milliseconds limit = std::chrono::seconds(60));
   // The authorize page submits its form from now on.
   void let_the_page_post() { proceed_ = true; }
 

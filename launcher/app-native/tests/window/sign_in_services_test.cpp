@@ -24,15 +24,10 @@ TEST(SignInServices, TheSignInWindowShowsThePageAndReportsItsRedirect) {
                      build_authorization_address(kMicrosoftClientId, state, std::string(43, 'v'))},
                     env);
 
-  Rect page;
-  ASSERT_TRUE(wait_until([&] {
-    auto windows = session->windows_titled("Sign in to Microsoft");
-    if (windows.empty()) return false;
-    page = windows.front();
-    return session->pixel_on_screen(page.centre_x(), page.centre_y()) == SignInServices::kPageColour;
-  })) << window.errors();
+  auto page = SignInServices::wait_for_page(*session);
+  ASSERT_TRUE(page) << window.errors();
   Screenshot shot = session->screenshot("page");
-  EXPECT_GT(shot.share_of(page, SignInServices::kPageColour, 0), 0.9);
+  EXPECT_GT(shot.share_of(*page, SignInServices::kPageColour, 0), 0.9);
   EXPECT_EQ(window.output(), "") << "nothing is reported before the form is posted";
 
   services.let_the_page_post();
