@@ -118,6 +118,23 @@ ui::Element view_header(const App& app, const LibraryInputs& in) {
 
 // ---- Toolbar ---------------------------------------------------------------------------
 
+// A pick list of the toolbar, described to accessibility clients as a combo box.
+FocusWrapper toolbar_pick_list(std::vector<std::string> labels, std::optional<std::string> shown,
+                               std::function<Message(std::string)> on_select, std::string name,
+                               std::optional<Message> activate = std::nullopt) {
+  auto pick = ui::PickList(labels, shown, std::move(on_select))
+                  .text_size(13)
+                  .padding(ui::Padding{7, 10, 7, 10})
+                  .style(field_style_c)
+                  .menu_style([](const ui::Theme&) { return dropdown_menu_style(); });
+  A11yDescription d;
+  d.label = std::move(name);
+  d.role = A11yRole::ComboBox;
+  d.options = std::move(labels);
+  d.value = std::move(shown);
+  return wrap_focusable(std::move(pick), std::move(activate)).accessible(std::move(d));
+}
+
 // A pick list of keyed options: shows the labels, sends the chosen option's key.
 ui::Element filter_pick_list(std::vector<FilterOption> options, const std::optional<std::string>& current,
                              LibraryMessage tag, std::string name) {
@@ -128,44 +145,35 @@ ui::Element filter_pick_list(std::vector<FilterOption> options, const std::optio
     if (o.value == current) shown = o.label;
   }
   if (!shown && current) shown = *current;  // a value no option carries any more
-  auto pick = ui::PickList(labels, shown,
-                           [options = std::move(options), tag](std::string chosen) {
-                             for (const FilterOption& o : options)
-                               if (o.label == chosen) return lib(tag, o);
-                             return Message(AppMsg::Ignore);
-                           })
-                  .text_size(13)
-                  .padding(ui::Padding{7, 10, 7, 10})
-                  .style(field_style_c)
-                  .menu_style([](const ui::Theme&) { return dropdown_menu_style(); });
-  A11yDescription d;
-  d.label = std::move(name);
-  d.role = A11yRole::ComboBox;
-  d.options = std::move(labels);
-  d.value = shown;
-  return wrap_focusable(std::move(pick), std::nullopt).accessible(std::move(d));
+  auto choose = [options = std::move(options), tag](std::string chosen) {
+    for (const FilterOption& o : options)
+      if (o.label == chosen) return lib(tag, o);
+    return Message(AppMsg::Ignore);
+  };
+  return toolbar_pick_list(std::move(labels), std::move(shown), std::move(choose), std::move(name));
 }
 
+// The sort orders, shown translated; a choice sends the order's key.
 ui::Element sort_pick_list(const LibraryState& library) {
   std::vector<std::string> labels;
   for (const std::string& key : sort_keys()) labels.push_back(tr(key));
-  const std::string current = current_sort_key(library);
-  auto pick = ui::PickList(labels, tr(current),
-                           [](std::string chosen) {
-                             for (const std::string& key : sort_keys())
-                               if (translate(key) == chosen) return Message(AppMsg::SetLibrarySort, key);
-                             return Message(AppMsg::Ignore);
-                           })
-                  .text_size(13)
-                  .padding(ui::Padding{7, 10, 7, 10})
-                  .style(field_style_c)
-                  .menu_style([](const ui::Theme&) { return dropdown_menu_style(); });
-  A11yDescription d;
-  d.label = tr("Sort");
-  d.role = A11yRole::ComboBox;
-  d.options = labels;
-  d.value = tr(current);
-  return wrap_focusable(std::move(pick), std::nullopt).accessible(std::move(d));
+  auto choose = [](std::string chosen) {
+    for (const std::string& key : sort_keys())
+      if (translate(key) == chosen) return Message(AppMsg::SetLibrarySort, key);
+    return Message(AppMsg::Ignore);
+  };
+  const auto& keys = sort_keys();
+  const std::size_t i = static_cast<std::size_t>(
+      std::find(keys.begin(), keys.end(), current_sort_key(library)) - keys.begin());
+  auto sort_to = [&](std::size_t n) { return Message(AppMsg::SetLibrarySort, keys[n]); };
+  // The keys: activation steps on and wraps to the first; the arrows stop at the ends.
+  const bool chosen = library.sort && *library.sort == keys[i];
+  const Message activate = chosen && i + 1 < keys.size() ? sort_to(i + 1) : sort_to(0);
+  const Message back = chosen && i > 0 ? sort_to(i - 1) : sort_to(0);
+  const Message forward = !chosen ? sort_to(0) : i + 1 < keys.size() ? sort_to(i + 1) : sort_to(keys.size() - 1);
+  return toolbar_pick_list(std::move(labels), tr(keys[i]), std::move(choose), tr("Sort"), activate)
+      .arrows(back, forward)
+      .radius(10 * appearance_corners());
 }
 
 ui::Element search_field(const LibraryState& library, bool fill) {
