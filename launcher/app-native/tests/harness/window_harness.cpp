@@ -407,13 +407,14 @@ std::optional<Control> LauncherRun::wait_for_text(const std::string& text, std::
   std::optional<Control> found;
   wait_until(
       [&] {
-        for (auto& c : controls())
-          if (c.name.find(text) != std::string::npos || c.text.find(text) != std::string::npos ||
-              c.description.find(text) != std::string::npos) {
-            found = c;
-            return true;
-          }
-        return false;
+        found.reset();
+        for (auto& c : controls()) {
+          if (c.name.find(text) == std::string::npos && c.text.find(text) == std::string::npos &&
+              c.description.find(text) == std::string::npos)
+            continue;
+          if (!found || (found->bounds.empty() && !c.bounds.empty())) found = c;
+        }
+        return found.has_value();
       },
       limit);
   return found;

@@ -183,7 +183,8 @@ class LauncherRun {
   std::optional<Control> find_control(const std::string& name, const std::string& role = {}) const;
   std::optional<Control> wait_for_control(const std::string& name, const std::string& role = {},
                                           std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
-  // Waits until some control's name, text or description contains `text`.
+  // Waits until some control's name, text or description contains `text`; of several, the first
+  // with bounds on the screen.
   std::optional<Control> wait_for_text(const std::string& text,
                                        std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
   // Waits until no control's name equals `name`.
