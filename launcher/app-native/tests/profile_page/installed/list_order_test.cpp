@@ -33,13 +33,13 @@ std::vector<std::string> files_of(const std::vector<const ContentItem*>& shown) 
   return out;
 }
 
-class ListOrderTest : public ::testing::Test {
+class InstalledListOrder : public ::testing::Test {
  protected:
   void SetUp() override { set_current_language(0); }
   ProfilePageState page;
 };
 
-TEST_F(ListOrderTest, SearchTrimsAndLowerCasesAndLooksAtTitleFileAndAuthor) {
+TEST_F(InstalledListOrder, SearchTrimsAndLowerCasesAndLooksAtTitleFileAndAuthor) {
   page.items = {item("a.jar", "sodium"), item("Sodium-Extra.jar", "Extra"), item("c.jar", "Lithium"),
                 item("d.jar", "Other", "mod", true, 0, "SODIUMDEV"), item("e.zip", "Sodium pack", "resourcepack")};
   page.list_search = "  Sodium ";
@@ -47,7 +47,7 @@ TEST_F(ListOrderTest, SearchTrimsAndLowerCasesAndLooksAtTitleFileAndAuthor) {
             (std::vector<std::string>{"Sodium-Extra.jar", "d.jar", "a.jar"}));
 }
 
-TEST_F(ListOrderTest, FiltersAndSorts) {
+TEST_F(InstalledListOrder, FiltersAndSorts) {
   page.items = {item("b.jar", "beta", "mod", true, 5), item("a.jar", "Alpha", "mod", false, 9),
                 item("c.jar", "Gamma", "mod", true, 9), item("s.zip", "Shade", "shader", true, 99)};
   page.mod_updates = {offer("b.jar", ""), offer("b.jar", "v2"), offer("a.jar", "v3", true), offer("c.jar", "")};
@@ -73,7 +73,7 @@ TEST_F(ListOrderTest, FiltersAndSorts) {
   EXPECT_EQ(files_of(matching_content_entries(page)), std::vector<std::string>{"s.zip"});
 }
 
-TEST_F(ListOrderTest, SelectedVisibleFilesLeaveOutHiddenSelections) {
+TEST_F(InstalledListOrder, SelectedVisibleFilesLeaveOutHiddenSelections) {
   page.items = {item("b.jar", "beta lib"), item("a.jar", "alpha lib"), item("x.jar", "hidden"),
                 item("s.zip", "S lib", "shader")};
   page.selection = {"x.jar", "b.jar", "a.jar", "s.zip", "gone.jar"};
@@ -81,7 +81,7 @@ TEST_F(ListOrderTest, SelectedVisibleFilesLeaveOutHiddenSelections) {
   EXPECT_EQ(selected_visible_files(page), (std::vector<std::string>{"a.jar", "b.jar"}));
 }
 
-TEST_F(ListOrderTest, KindLabels) {
+TEST_F(InstalledListOrder, KindLabels) {
   const std::pair<std::string, std::string> cases[] = {{"mod", "Mod"},           {"resourcepack", "Resource pack"},
                                                        {"shader", "Shader"},     {"datapack", "Data pack"},
                                                        {"resource pack", "File"}, {"", "File"}};
