@@ -215,7 +215,7 @@ TEST(ContentLoad, JoinsTheListingAndBothRepliesWithEncodedIdsAndNullsForMissingD
   auto got = drain_until(*rig.executor, rig.host, AppMsg::PacksLoaded, rig.seen);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*json_of(*got),
-            (Json{{"items", Json::array({"/p/a b"})}, {"pack", nullptr}, {"live", {{"mods", 2}}}}));
+            (Json{{"items", Json::array({"/p/a b"})}, {"packs", nullptr}, {"live", {{"mods", 2}}}}));
 
   // A failing listing gives null items; without a back end both replies carry the sentence.
   rig.seen.clear();
@@ -225,7 +225,7 @@ TEST(ContentLoad, JoinsTheListingAndBothRepliesWithEncodedIdsAndNullsForMissingD
   ASSERT_TRUE(got.has_value());
   const Json& loaded = *json_of(*got);
   EXPECT_TRUE(loaded["items"].is_null());
-  EXPECT_EQ(loaded["pack"]["error"], std::string(kServiceDidNotStartRestart));
+  EXPECT_EQ(loaded["packs"]["error"], std::string(kServiceDidNotStartRestart));
   EXPECT_EQ(loaded["live"]["error"], std::string(kServiceDidNotStartRestart));
 }
 

@@ -29,7 +29,7 @@ std::optional<std::uint8_t> nav_tab_of(const App& app, Page left) {
     case Page::Library:
     case Page::Import:
     case Page::Modpacks: return 1;
-    case Page::Profile: return app.profile_page && app.nav.profile_tab != 0 ? 2 : 1;
+    case Page::Profile: return app.profile_page && app.profile_page->tab != 0 ? 2 : 1;
     case Page::Cosmetics: return 3;
     case Page::Clips: return 4;
     case Page::Events: return 5;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "jobs/app_tasks.h"
 #include "tarvik/text.h"
 #include "text/formatting.h"
 
@@ -22,21 +23,11 @@ std::string content_kind_word(std::uint8_t kind) {
 
 AppTask refresh_open_profile(const App& app) {
   if (!app.profile_page || !app.profile_page->folder) return {};
-  const ProfilePageState& page = *app.profile_page;
-  const std::string id = percent_encode(page.profile_id);
-  AppTask listing = AppTask::job(
-      "list_content", Json{{"folder", *page.folder}, {"kind", content_kind_word(page.content_kind)}},
-      AppMsg::ContentRestore);
-  AppTask packs = AppTask::sequence(
-      {Request{"GET", "/instances/" + id + "/packs", std::nullopt, AppMsg::PacksLoaded, nullptr},
-       Request{"GET", "/instances/" + id + "/live-mods", std::nullopt, AppMsg::PacksLoaded, nullptr}},
-      AppMsg::PacksLoaded);
-  return AppTask::batch({std::move(listing), std::move(packs)});
+  return packs_load_task(*app.profile_page->folder, app.profile_page->profile_id);
 }
 
 void reset_content_view(ProfilePageState& page) {
   page.content.generation += 1;
-  page.items.clear();
   page.list_search.clear();
 }
 

@@ -13,7 +13,7 @@ namespace tarvik::app {
 AppTask request_instances();
 // Lists the open page's content again and reloads its packs; nothing without a page folder.
 AppTask refresh_open_profile(const App& app);
-// Back to a fresh content view, keeping its caches and advancing its generation.
+// Back to a fresh content view (no search), keeping its caches and advancing its generation.
 void reset_content_view(ProfilePageState& page);
 UpdateAllState new_update_all_state(std::string profile_id, std::string profile_name,
                                     std::vector<UpdateEntry> entries);

@@ -80,7 +80,7 @@ JobEntry packs_load_job(std::function<Json(const std::string& folder)> list_cont
                     const std::string id = percent_encode(text_member(inputs, "id"));
                     Json packs = context.bridge.request("GET", "/instances/" + id + "/packs", std::nullopt);
                     Json live = context.bridge.request("GET", "/instances/" + id + "/live-mods", std::nullopt);
-                    return Json{{"items", std::move(items)}, {"pack", reply_data(packs)}, {"live", reply_data(live)}};
+                    return Json{{"items", std::move(items)}, {"packs", reply_data(packs)}, {"live", reply_data(live)}};
                   },
                   nullptr};
 }

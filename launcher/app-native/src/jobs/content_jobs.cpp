@@ -1,5 +1,7 @@
 #include "jobs/content_jobs.h"
 
+#include "jobs/app_tasks.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -218,6 +220,7 @@ std::vector<ContentFileHash> hash_profile_content(const fs::path& profile_dir, C
 
 void add_content_jobs(JobTable& table) {
   auto folder = [](const Json& inputs) { return fs::path(text_input(inputs, "folder")); };
+  table.add(kContentLoadJob, packs_load_job([](const std::string& dir) { return list_content_files(dir); }));
   table.add(kBinListingJob, JobEntry{[folder](const Json& in, JobContext&) { return run_bin_listing(folder(in)); },
                                      nullptr});
   table.add(kBinMoveJob, JobEntry{[folder](const Json& in, JobContext& context) {

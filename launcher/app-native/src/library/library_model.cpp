@@ -189,6 +189,23 @@ std::vector<FilterOption> group_options(const std::vector<std::string>& collecte
   return out;
 }
 
+float intro_stagger_progress(std::optional<double> seconds, std::uint64_t index) {
+  if (!seconds) return 0;
+  const double t = std::max(0.0, *seconds);
+  const double s = (t - static_cast<double>(std::min<std::uint64_t>(index, 5)) * 0.04) / 0.32;
+  return static_cast<float>(std::clamp(s, 0.0, 1.0));
+}
+
+ui::Size actions_menu_needed_size(const std::vector<std::string>& labels) {
+  float widest = 0;
+  for (const std::string& label : labels) {
+    float w = 0;
+    for (char32_t c : utf8_decode_lossy(label)) w += c >= 0x0400 && c <= 0x04FF ? 0.56f : 0.5f;
+    widest = std::max(widest, w * 12);
+  }
+  return {widest + 21 + 20 + 8, static_cast<float>(labels.size()) * 19.6f + 8};
+}
+
 float PageWidth::available() const {
   const float w = window_width <= 0 ? 1280.0f : window_width / scale;
   return w - (friends_panel ? 320.0f : 0.0f) - side_panel - 80;

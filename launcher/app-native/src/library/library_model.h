@@ -58,6 +58,15 @@ std::vector<FilterOption> group_options(const std::vector<std::string>& collecte
 // A group path as shown: "/" becomes " › ".
 std::string group_display_name(std::string_view path);
 
+// The entrance slide of the n-th card shown (from 0), 0 to 1, `seconds` after the page
+// came in (none: the entrance belongs to another page): cards start 0.04 s apart, from the
+// sixth on all together, and each takes 0.32 s.
+float intro_stagger_progress(std::optional<double> seconds, std::uint64_t index);
+
+// The room a profile's actions menu needs to show its items as full rows (labels of 12-px
+// text estimated from their characters); smaller room gives the icon grid.
+ui::Size actions_menu_needed_size(const std::vector<std::string>& labels);
+
 // The width the page has for the header and the toolbar, in logical pixels.
 struct PageWidth {
   float window_width = 0;  // physical pixels; 0 or less until reported

@@ -10,6 +10,7 @@
 #include "library/library_groups.h"
 #include "library/library_handler.h"
 #include "pictures/picture_cache.h"
+#include "profile_page/installed/installed_views.h"
 #include "root/page_views.h"
 #include "styles/page_styles.h"
 #include "tarvik/backend/profiles/profile_ids.h"
@@ -118,11 +119,19 @@ ui::Element view_header(const App& app, const LibraryInputs& in) {
 
 // ---- Toolbar ---------------------------------------------------------------------------
 
-// A pick list of the toolbar, described to accessibility clients as a combo box.
-FocusWrapper toolbar_pick_list(std::vector<std::string> labels, std::optional<std::string> shown,
-                               std::function<Message(std::string)> on_select, std::string name,
-                               std::optional<Message> activate = std::nullopt) {
-  auto pick = ui::PickList(labels, shown, std::move(on_select))
+// A pick list of the toolbar, described to accessibility clients as a combo box. From the
+// keyboard, Enter and Space choose the next option (after the last, the first), the arrows
+// the previous or next one, stopping at the ends; without a current option, all three
+// choose the first.
+ui::Element toolbar_pick_list(std::vector<std::string> labels, std::optional<std::size_t> current,
+                              std::optional<std::string> shown, std::function<Message(std::size_t)> choose,
+                              std::string name) {
+  auto pick = ui::PickList(labels, shown,
+                           [labels, choose](std::string chosen) {
+                             auto at = std::find(labels.begin(), labels.end(), chosen);
+                             if (at == labels.end()) return Message(AppMsg::Ignore);
+                             return choose(static_cast<std::size_t>(at - labels.begin()));
+                           })
                   .text_size(13)
                   .padding(ui::Padding{7, 10, 7, 10})
                   .style(field_style_c)
@@ -130,50 +139,45 @@ FocusWrapper toolbar_pick_list(std::vector<std::string> labels, std::optional<st
   A11yDescription d;
   d.label = std::move(name);
   d.role = A11yRole::ComboBox;
-  d.options = std::move(labels);
   d.value = std::move(shown);
-  return wrap_focusable(std::move(pick), std::move(activate)).accessible(std::move(d));
+  std::vector<Message> actions;
+  for (std::size_t i = 0; i < labels.size(); ++i) actions.push_back(choose(i));
+  d.options = std::move(labels);
+  if (actions.empty()) return wrap_focusable(std::move(pick), std::nullopt).accessible(std::move(d));
+  const DropDownSteps steps = current ? drop_down_steps(*current, actions.size()) : DropDownSteps{};
+  return wrap_focusable(std::move(pick), actions[steps.activate])
+      .arrows(actions[steps.previous], actions[steps.next])
+      .accessible(std::move(d))
+      .actions(std::move(actions))
+      .radius(10 * appearance_corners());
 }
 
 // A pick list of keyed options: shows the labels, sends the chosen option's key.
 ui::Element filter_pick_list(std::vector<FilterOption> options, const std::optional<std::string>& current,
                              LibraryMessage tag, std::string name) {
   std::vector<std::string> labels;
-  std::optional<std::string> shown;
-  for (const FilterOption& o : options) {
-    labels.push_back(o.label);
-    if (o.value == current) shown = o.label;
+  std::optional<std::size_t> at;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    labels.push_back(options[i].label);
+    if (!at && options[i].value == current) at = i;
   }
-  if (!shown && current) shown = *current;  // a value no option carries any more
-  auto choose = [options = std::move(options), tag](std::string chosen) {
-    for (const FilterOption& o : options)
-      if (o.label == chosen) return lib(tag, o);
-    return Message(AppMsg::Ignore);
-  };
-  return toolbar_pick_list(std::move(labels), std::move(shown), std::move(choose), std::move(name));
+  // A value no option carries any more stays chosen and is shown as it is.
+  std::optional<std::string> shown = at ? std::optional<std::string>(labels[*at]) : current;
+  auto choose = [options = std::move(options), tag](std::size_t i) { return lib(tag, options[i]); };
+  return toolbar_pick_list(std::move(labels), at, std::move(shown), std::move(choose), std::move(name));
 }
 
 // The sort orders, shown translated; a choice sends the order's key.
 ui::Element sort_pick_list(const LibraryState& library) {
-  std::vector<std::string> labels;
-  for (const std::string& key : sort_keys()) labels.push_back(tr(key));
-  auto choose = [](std::string chosen) {
-    for (const std::string& key : sort_keys())
-      if (translate(key) == chosen) return Message(AppMsg::SetLibrarySort, key);
-    return Message(AppMsg::Ignore);
-  };
   const auto& keys = sort_keys();
-  const std::size_t i = static_cast<std::size_t>(
-      std::find(keys.begin(), keys.end(), current_sort_key(library)) - keys.begin());
-  auto sort_to = [&](std::size_t n) { return Message(AppMsg::SetLibrarySort, keys[n]); };
-  // The keys: activation steps on and wraps to the first; the arrows stop at the ends.
-  const bool chosen = library.sort && *library.sort == keys[i];
-  const Message activate = chosen && i + 1 < keys.size() ? sort_to(i + 1) : sort_to(0);
-  const Message back = chosen && i > 0 ? sort_to(i - 1) : sort_to(0);
-  const Message forward = !chosen ? sort_to(0) : i + 1 < keys.size() ? sort_to(i + 1) : sort_to(keys.size() - 1);
-  return toolbar_pick_list(std::move(labels), tr(keys[i]), std::move(choose), tr("Sort"), activate)
-      .arrows(back, forward)
-      .radius(10 * appearance_corners());
+  std::vector<std::string> labels;
+  std::optional<std::size_t> at;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    labels.push_back(tr(keys[i]));
+    if (library.sort == keys[i]) at = i;
+  }
+  auto choose = [](std::size_t i) { return Message(AppMsg::SetLibrarySort, sort_keys()[i]); };
+  return toolbar_pick_list(std::move(labels), at, tr(current_sort_key(library)), std::move(choose), tr("Sort"));
 }
 
 ui::Element search_field(const LibraryState& library, bool fill) {

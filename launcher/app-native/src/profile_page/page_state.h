@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "replies/world_records.h"
 #include "tarvik/clock.h"
 #include "tarvik/json_io.h"
 #include "tarvik/ui/renderer.h"
@@ -93,14 +94,6 @@ enum class UpdateCheckState : std::uint8_t { Idle = 0, Checking = 1, Checked = 2
 enum class ContentStateFilter : std::uint8_t { Everything = 0, TurnedOn = 1, TurnedOff = 2, HasUpdate = 3 };
 enum class ContentSort : std::uint8_t { ByName = 0, RecentlyAdded = 1, OnFirst = 2 };
 
-// One world of the profile.
-struct WorldEntry {
-  std::string name;   // the world's folder name
-  std::string title;  // its display name
-  bool pending_delete = false;
-  Json raw;
-};
-
 struct ScreenshotEntry {
   std::string path;
   std::string name;
@@ -139,7 +132,7 @@ struct ProfilePageState {
 
   // The other tabs' lists.
   std::vector<WorldEntry> worlds;
-  bool worlds_loaded = false;
+  std::optional<std::string> world_to_delete;  // waits for the player's confirmation
   std::vector<ScreenshotEntry> screenshots;
   bool screenshots_loaded = false;
   std::optional<std::string> preview_picture;

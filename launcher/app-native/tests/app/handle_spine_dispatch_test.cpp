@@ -36,7 +36,7 @@ TEST_F(handle_spine_dispatch, empty_messages_change_nothing) {
   EXPECT_EQ(app.profiles.size(), profiles);
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(handler_comes_later(AppMsg::Noop));
-  EXPECT_TRUE(handler_comes_later(AppMsg::OpenProfile));
+  EXPECT_TRUE(handler_comes_later(AppMsg::OpenNewsPost));
 }
 
 TEST_F(handle_spine_dispatch, messages_with_the_wrong_payload_or_family_are_dropped) {

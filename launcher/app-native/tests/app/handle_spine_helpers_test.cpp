@@ -71,9 +71,8 @@ TEST_F(handle_spine_helpers, open_profile_refresh_needs_a_page_with_a_folder) {
   app.profile_page->folder = "/f";
   app.profile_page->content_kind = 2;
   AppTask t = refresh_open_profile(app);
-  EXPECT_EQ(describe(t), (std::vector<std::string>{"job list_content {\"folder\":\"/f\",\"kind\":\"shader\"}",
-                                                   "then GET /instances/a%20b/packs", "then GET /instances/a%20b/live-mods"}));
-  EXPECT_EQ(t.leaves()[1]->sequence_reply(), AppMsg::PacksLoaded);
+  EXPECT_EQ(describe(t), (std::vector<std::string>{"job load_profile_content {\"folder\":\"/f\",\"id\":\"a b\"}"}));
+  EXPECT_EQ(t.job()->reply, AppMsg::PacksLoaded);
   EXPECT_EQ(describe(request_instances()), (std::vector<std::string>{"GET /instances"}));
 }
 

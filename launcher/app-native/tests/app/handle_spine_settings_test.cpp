@@ -267,8 +267,7 @@ TEST_F(handle_spine_settings, reload_with_a_changed_version_refreshes_the_open_p
   EXPECT_EQ(now.content.caches[1], Json(2));
   EXPECT_TRUE(now.content.caches[2].is_null());
   EXPECT_EQ(now.list_search, "");
-  EXPECT_EQ(describe(t), (std::vector<std::string>{"job list_content {\"folder\":\"/data/instances/a\",\"kind\":\"mod\"}",
-                                                   "then GET /instances/a/packs", "then GET /instances/a/live-mods"}));
+  EXPECT_EQ(describe(t), (std::vector<std::string>{"job load_profile_content {\"folder\":\"/data/instances/a\",\"id\":\"a\"}"}));
   EXPECT_EQ(app.open_after_reload, "a") << "nothing further happens once the page is refreshed";
 }
 

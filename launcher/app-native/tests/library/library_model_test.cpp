@@ -204,6 +204,27 @@ TEST(library_layout, grid_columns_and_view_mode) {
   EXPECT_FALSE(library_list_view(Json(nullptr)));
 }
 
+TEST(library_layout, card_entrance_and_actions_menu_room) {
+  struct Case {
+    std::optional<double> seconds;
+    std::uint64_t index;
+    float progress;
+  };
+  for (const Case& c : std::vector<Case>{{0.16, 0, 0.5f},
+                                         {0.16 + 0.2, 5, 0.5f},
+                                         {0.16 + 0.2, 6, 0.5f},  // the seventh starts with the sixth
+                                         {0.1, 5, 0},
+                                         {2.0, 40, 1},
+                                         {-1.0, 0, 0},
+                                         {std::nullopt, 0, 0}})
+    EXPECT_NEAR(intro_stagger_progress(c.seconds, c.index), c.progress, 1e-4) << c.index;
+
+  EXPECT_EQ(actions_menu_needed_size({}), (ui::Size{49, 8}));
+  const ui::Size cyrillic = actions_menu_needed_size({"\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414", "ab"});
+  EXPECT_NEAR(cyrillic.width, 67.2f + 49, 1e-3);
+  EXPECT_NEAR(cyrillic.height, 2 * 19.6f + 8, 1e-3);
+}
+
 TEST(library_layout, header_and_toolbar_rows_in_english) {
   set_current_language(0);
   EXPECT_TRUE(header_fits_one_row({938, 1}));

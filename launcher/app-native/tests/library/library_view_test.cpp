@@ -205,6 +205,35 @@ TEST_F(LibraryViewTest, the_grid_builds_only_the_rows_near_its_scroll_position) 
   EXPECT_TRUE(node("Pack 119"));
 }
 
+TEST_F(LibraryViewTest, the_sort_pick_list_steps_from_the_keyboard) {
+  app.profiles = {profile("a", "A")};
+  app.profiles_loaded = true;
+  struct Case {
+    std::optional<std::string> sort;
+    std::string enter, up, down;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Recent", "Recent", "Recent"},
+      {"Recent", "Name", "Recent", "Name"},
+      {"Most played", "Recent", "Name", "Most played"},
+  };
+  for (const Case& c : cases) {
+    app.library.sort = c.sort;
+    show_page();
+    for (int step = 0; step < 40 && !(node("Sort") && node("Sort")->focused); ++step) h.operate(ui::operation::focus_next());
+    ASSERT_TRUE(node("Sort") && node("Sort")->focused);
+    for (auto [key, expected] : {std::pair{ui::keyboard::Named::Enter, c.enter}, std::pair{ui::keyboard::Named::ArrowUp, c.up},
+                                 std::pair{ui::keyboard::Named::ArrowDown, c.down}}) {
+      h.take_messages();
+      h.key(key);
+      auto sent = h.take_messages();
+      ASSERT_FALSE(sent.empty()) << c.sort.value_or("none");
+      ASSERT_TRUE(sent.back().is(AppMsg::SetLibrarySort));
+      EXPECT_EQ(*sent.back().get<std::string>(), expected) << c.sort.value_or("none");
+    }
+  }
+}
+
 TEST_F(LibraryViewTest, the_sort_pick_list_sends_the_key_in_any_language) {
   const auto de = parse_language_code("de");
   ASSERT_TRUE(de);
