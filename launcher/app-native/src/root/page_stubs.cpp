@@ -14,7 +14,6 @@ ui::Element view_welcome_step(const App&) { return nothing(); }
 ui::Element view_canary_gate(const App&) { return nothing(); }
 
 ui::Element view_home_page(const App&) { return nothing(); }
-ui::Element view_profile(const App&, ui::Size) { return nothing(); }
 ui::Element view_settings_page(const App&) { return nothing(); }
 ui::Element view_accounts_page(const App&) { return nothing(); }
 ui::Element view_stats_page(const App&) { return nothing(); }
