@@ -65,6 +65,7 @@ AppTask handle_navigate(App& app, const Message& message);
 AppTask handle_window_opened(App& app, const Message& message);
 AppTask handle_dialog_flag(App& app, const Message& message);
 AppTask handle_picture_loaded(App& app, const Message& message);
+AppTask handle_system_theme_changed(App& app, const Message& message);
 
 // Whether the tag runs the empty handler only until its family is written.
 bool handler_comes_later(AppMsg tag);

@@ -6,7 +6,10 @@
 
 #include "app/settings_doc.h"
 #include "app/update_cycle.h"
+#include "drop/file_drop_message.h"
 #include "motion/motion.h"
+#include "replies/profile_records.h"
+#include "social/social_message.h"
 #include "theme/appearance.h"
 #include "toasts/toast_views.h"
 
@@ -61,7 +64,19 @@ std::optional<Message> window_message(const ui::Event& e, ui::WindowId window) {
   if (e.is<ui::window::CloseRequested>()) return Message(AppMsg::CloseRequested, window);
   if (const auto* r = e.as<ui::window::Resized>()) return Message(AppMsg::AnyWindowResized, WindowSize{window, r->size});
   if (e.is<ui::window::Opened>()) return Message(AppMsg::WindowOpened, window);
-  return std::nullopt;
+  if (e.is<ui::window::Closed>())
+    return Message::wrap(AppMsg::SocialNotice, Message(SocialMsg::ChatWindowClosed, window));
+  if (e.is<ui::window::Focused>() || e.is<ui::window::Unfocused>())
+    return Message::wrap(AppMsg::SocialNotice,
+                         Message(SocialMsg::ChatWindowFocused, WindowFocus{e.is<ui::window::Focused>(), window}));
+  // Files dragged over the companion window are not for the launcher's pages.
+  const bool drag = e.is<ui::window::FileHovered>() || e.is<ui::window::FileDropped>() ||
+                    e.is<ui::window::FilesHoveredLeft>();
+  if (!drag || is_companion_window(window)) return std::nullopt;
+  if (e.is<ui::window::FileHovered>()) return Message::wrap(AppMsg::FilesDropped, Message(FileDropMsg::Hovered));
+  if (const auto* dropped = e.as<ui::window::FileDropped>())
+    return Message::wrap(AppMsg::FilesDropped, Message(FileDropMsg::Dropped, dropped->path));
+  return Message::wrap(AppMsg::FilesDropped, Message(FileDropMsg::HoverLeft));
 }
 
 std::optional<Message> input_message(const ui::Event& e, ui::EventStatus status, ui::WindowId window) {
@@ -170,9 +185,11 @@ ui::Subscription app_subscription(const App& app, std::vector<ui::Subscription> 
   parts.push_back(ui::Subscription::events("window-input", &input_message));
 
   const bool home = app.nav.page == Page::Home;
-  if (ui_text(app.settings, "theme") == "system")
+  if (ui_text(app.settings, "theme") == "system") {
     parts.push_back(ui::Subscription::every(kSystemThemePoll, [](ui::Instant) { return Message(AppMsg::SystemThemeChanged); },
                                             "system-theme"));
+    parts.push_back(colour_scheme_signals());
+  }
   if (home && (!app.running_ids.empty() || instant_play(app.settings)))
     parts.push_back(
         ui::Subscription::every(kRunningPoll, [](ui::Instant) { return Message(AppMsg::RequestRunning); }, "running"));

@@ -35,6 +35,10 @@ bool frame_ticks_wanted(const App& app, Clock::Instant now);
 // motion is allowed), the modal layer on top and the launch line, each with its time.
 void record_view_state(App& app, Clock::Instant now);
 
+// The desktop settings portal's announcements that its colour scheme changed, each one a
+// `SystemThemeChanged`; silent without an application object or a session bus.
+ui::Subscription colour_scheme_signals();
+
 // The streams the program feeds from other threads (back-end events, second starts, ...).
 ui::Subscription app_subscription(const App& app, std::vector<ui::Subscription> streams);
 

@@ -3,6 +3,10 @@
 #include "app/subscription.h"
 
 #include "app/update_cycle.h"
+#include "drop/file_drop_message.h"
+#include "replies/profile_records.h"
+#include "social/social_message.h"
+#include "theme/appearance.h"
 #include "toasts/toast_views.h"
 #include "window_spine_support.h"
 
@@ -67,6 +71,73 @@ TEST_F(SubscriptionTest, MotionOffDropsTheParallaxButKeepsTheToastTimer) {
   const auto rs = recipes();
   EXPECT_EQ(find(rs, "parallax"), nullptr);
   EXPECT_EQ(count(rs, ui::Subscription::Kind::At), 1u);
+}
+
+TEST_F(SubscriptionTest, FileDragsAndFocusOfAnyWindowButDragsOverTheCompanion) {
+  const auto rs = recipes();
+  const Recipe* input = find(rs, "window-input");
+  ASSERT_NE(input, nullptr);
+  set_companion_window(true, 7);
+  auto heard = [&](const ui::Event& e, ui::WindowId window) { return input->filter(e, ui::EventStatus::Ignored, window); };
+
+  struct DragCase {
+    ui::Event event;
+    FileDropMsg tag;
+  };
+  const DragCase drags[] = {{ui::make_event(ui::window::FileHovered{"/home/a/x.jar"}), FileDropMsg::Hovered},
+                            {ui::make_event(ui::window::FileDropped{"/home/a/x.jar"}), FileDropMsg::Dropped},
+                            {ui::make_event(ui::window::FilesHoveredLeft{}), FileDropMsg::HoverLeft}};
+  for (const auto& c : drags) {
+    const auto m = heard(c.event, 1);
+    ASSERT_TRUE(m && m->is(AppMsg::FilesDropped) && m->inner()) << static_cast<int>(c.tag);
+    EXPECT_TRUE(m->inner()->is(c.tag));
+    if (c.tag == FileDropMsg::Dropped) EXPECT_EQ(*m->inner()->get<std::string>(), "/home/a/x.jar");
+    EXPECT_FALSE(heard(c.event, 7).has_value()) << "companion " << static_cast<int>(c.tag);
+  }
+
+  // Focus and closing reach the social views from every window, the companion's included.
+  for (const ui::WindowId window : {ui::WindowId{3}, ui::WindowId{7}}) {
+    const auto closed = heard(ui::make_event(ui::window::Closed{}), window);
+    ASSERT_TRUE(closed && closed->is(AppMsg::SocialNotice) && closed->inner());
+    EXPECT_TRUE(closed->inner()->is(SocialMsg::ChatWindowClosed));
+    EXPECT_EQ(*closed->inner()->get<ui::WindowId>(), window);
+    for (const bool focused : {true, false}) {
+      const auto m = focused ? heard(ui::make_event(ui::window::Focused{}), window)
+                             : heard(ui::make_event(ui::window::Unfocused{}), window);
+      ASSERT_TRUE(m && m->is(AppMsg::SocialNotice) && m->inner());
+      EXPECT_TRUE(m->inner()->is(SocialMsg::ChatWindowFocused));
+      EXPECT_EQ(*m->inner()->get<WindowFocus>(), (WindowFocus{focused, window}));
+    }
+  }
+  EXPECT_FALSE(heard(ui::make_event(ui::window::Moved{}), 1).has_value());
+  set_companion_window(false, 7);
+}
+
+TEST_F(SubscriptionTest, TheSystemThemeIsWatchedOnlyWhenTheSettingAsksForIt) {
+  for (const auto& [theme, watched] : {std::pair<Json, bool>{"system", true}, {"System", false}, {"dark", false},
+                                       {true, false}}) {
+    app.settings["ui"]["theme"] = theme;
+    const auto rs = recipes();
+    EXPECT_EQ(find(rs, "colour-scheme-signals") != nullptr, watched) << theme;
+    EXPECT_EQ(find(rs, "system-theme") != nullptr, watched) << theme;
+  }
+}
+
+TEST_F(SubscriptionTest, ASystemThemeChangeFollowsTheSettingAtOnceWithMotionOff) {
+  set_motion_mode("off");
+  struct Case {
+    const char* theme;
+    bool light_before;
+    bool light_after;
+  };
+  for (const auto& c : {Case{"light", false, true}, Case{"dark", true, false}, Case{"dark", false, false},
+                        Case{"sepia", true, false}}) {
+    app.settings["ui"]["theme"] = c.theme;
+    store_light_mode(c.light_before);
+    EXPECT_TRUE(describe(send(Message(AppMsg::SystemThemeChanged))).empty()) << c.theme;
+    EXPECT_EQ(light_mode(), c.light_after) << c.theme << " from " << c.light_before;
+  }
+  store_light_mode(false);
 }
 
 TEST_F(SubscriptionTest, PointerMovesInsideOneCellSendOneMessage) {
