@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "app/navigation.h"
 #include "app/toasts.h"
 #include "app/unread_badge.h"
+#include "app/window_decisions.h"
 #include "backdrop/page_background.h"
 #include "library/library_state.h"
 #include "profile_page/page_state.h"
@@ -126,6 +128,18 @@ struct ViewRecords {
   std::optional<Clock::Instant> launch_line_changed_at;
 };
 
+// Waits for the exit duties: true when `done` became ready within `limit`.
+using ExitWait = std::function<bool(std::future<void>& done, std::chrono::milliseconds limit)>;
+inline constexpr std::chrono::milliseconds kExitDutiesLimit{2000};
+// The end of the launcher: the duties (the voice hang-up and the exit duties) run on a closing
+// thread, the main thread waits for them at most `kExitDutiesLimit` (through `wait`, a timed
+// wait when unset), then `end` ends the process.
+struct ClosingHooks {
+  std::function<void()> duties;
+  ExitWait wait;
+  std::function<void()> end;
+};
+
 struct App;
 
 // Calls into subsystems that live elsewhere (error reports, sounds, theme, appearance,
@@ -145,6 +159,15 @@ struct AppHooks {
   // The main window's panel transition tracker: asked at every frame-tick decision, true
   // while a panel opened or closed less than 0.25 s ago.
   std::function<bool(Clock::Instant now)> panels_moving;
+  // The work area of the monitor a window is on and the scale factors; none when unknown.
+  std::function<std::optional<MonitorWorkArea>(ui::WindowId window)> monitor_work_area;
+  // Starts the sign-in window for an authorization address; its outcome comes back as
+  // `SignInCallback`. Unset: the sign-in window program beside the launcher.
+  std::function<ui::Task(const std::string& address)> sign_in_window;
+  // Opens a folder in the file manager; false when it could not.
+  std::function<bool(const std::filesystem::path& folder)> open_folder;
+  // How `CloseMainWindow` ends the launcher; without `end` nothing ends.
+  ClosingHooks closing;
 };
 
 struct App {
@@ -217,6 +240,24 @@ struct App {
   // The page background's cells: the picture the shown page drew (`shown_background`), the
   // Home banner cross-fade and the sky hour chosen in the settings.
   PageBackdrop page_backdrop;
+
+  // Signing in, the account menu, the finder, the guide and the window's size.
+  std::uint8_t signin_state = 0;            // 0 idle, 1 start request or window, 2 completion
+  std::optional<std::string> offline_name;  // the offline-name field's text; none while closed
+  std::optional<std::string> display_name;  // the player name: the first Microsoft account's
+  bool signin_preview = false;              // the tour's signed-out preview
+  bool sign_out_armed = false;              // the account menu asks for a second press
+  bool sign_in_step = false;                // forces the sign-in step
+  std::optional<std::string> finder_query;  // none while the finder is closed
+  std::int64_t finder_cursor = 0;
+  bool guide_active = false;
+  std::uint32_t guide_step = 0;
+  bool home_versions_expanded = false;
+  std::string settings_section = "General";
+  std::optional<Clock::Instant> updates_opened_at;
+  ui::Size window_size;                       // physical pixels; 0 until reported
+  float ui_scale = 1;
+  bool companion_on_top = false;
 
   AppHooks hooks;
   Clock* clock = nullptr;  // the process-wide clock when not set

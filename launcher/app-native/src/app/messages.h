@@ -60,6 +60,13 @@ struct KeyFlag {
   bool on = false;
 };
 
+// GuideStep: whether the guide stays open, and the step it shows.
+inline constexpr std::uint32_t kGuideSteps = 6;
+struct GuideMove {
+  bool open = false;
+  std::uint32_t step = 0;
+};
+
 // The tag of an application message, when it is one.
 inline std::optional<AppMsg> app_tag(const Message& m) { return m.tag_as<AppMsg>(); }
 

@@ -77,6 +77,11 @@ void set_page(App& app, Page page) {
   nav.page = page;
 }
 
+std::optional<HistoryEntry> current_location(const App& app) {
+  if (!app.nav.page) return std::nullopt;
+  return HistoryEntry{*app.nav.page, *app.nav.page == Page::Profile ? open_profile_id(app) : std::nullopt};
+}
+
 AppTask go_to_history_entry(App& app, const HistoryEntry& entry) {
   app.nav.navigating_history = true;
   AppTask task;

@@ -41,6 +41,9 @@ struct App;
 // Changes the page, records the page left on the back stack (unless a history entry is
 // being followed) and empties the forward stack.
 void set_page(App& app, Page page);
+// Where the window is: the page and, on the profile page, the shown profile; none before
+// the first page.
+std::optional<HistoryEntry> current_location(const App& app);
 // Follows a back or forward entry; a profile that is gone leads to the Library.
 AppTask go_to_history_entry(App& app, const HistoryEntry& entry);
 // The interface sound a message makes, when it makes one.

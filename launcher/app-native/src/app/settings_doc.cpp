@@ -50,6 +50,8 @@ AppTask set_ui_value(App& app, std::string_view key, std::optional<Json> value) 
 AppTask settings_handle(App& app, std::string_view key, Json value) {
   constexpr std::string_view kUi = "ui:";
   if (key.starts_with(kUi)) {
+    // The ui map keeps texts: a switch is stored as "true" or "false".
+    if (value.is_boolean()) value = Json(value.get<bool>() ? "true" : "false");
     std::optional<Json> v;
     if (!value.is_null()) v = std::move(value);
     return set_ui_value(app, key.substr(kUi.size()), std::move(v));

@@ -9,7 +9,12 @@
 namespace tarvik::app {
 namespace {
 
-const bool* flag_of(const Message& m) { return m.get<bool>(); }
+// The open flag of a dialog's message; the guide counts as open only on one of its steps.
+const bool* flag_of(const Message& m) {
+  static constexpr bool kOpen = true, kClosed = false;
+  if (const auto* move = m.get<GuideMove>()) return move->open && move->step < kGuideSteps ? &kOpen : &kClosed;
+  return m.get<bool>();
+}
 
 // Step 3 of the cycle: whether the message is held, releases a held one, or runs as usual.
 std::optional<AppTask> held_close_step(App& app, const Message& message) {

@@ -1,5 +1,7 @@
 #include "app/window_decisions.h"
 
+#include <algorithm>
+
 #include <array>
 #include <vector>
 
@@ -60,6 +62,23 @@ WindowSettings main_window_settings() {
   s.min_size = {1000, 640};
   s.decorations = false;
   return s;
+}
+
+std::optional<WindowFit> fit_opened_window(const MonitorWorkArea& area) {
+  const double window_scale = area.window_scale > 0 ? area.window_scale : 1.0;
+  const double monitor_scale = area.monitor_scale > 0 ? area.monitor_scale : 1.0;
+  const double logical_w = area.width / window_scale;
+  const double logical_h = area.height / window_scale;
+  if (logical_w >= 1280 && logical_h >= 800) return std::nullopt;
+  WindowFit fit;
+  fit.min_size = {static_cast<float>(std::min(logical_w, 1000.0)), static_cast<float>(std::min(logical_h, 640.0))};
+  const double w = std::min(logical_w, 1280.0);
+  const double h = std::min(logical_h, 800.0);
+  fit.size = {static_cast<float>(w), static_cast<float>(h)};
+  const double x = (area.left + std::max(area.width - w * window_scale, 0.0) / 2) / monitor_scale;
+  const double y = (area.top + std::max(area.height - h * window_scale, 0.0) / 2) / monitor_scale;
+  fit.position = {static_cast<float>(x), static_cast<float>(y)};
+  return fit;
 }
 
 WindowSettings popout_window_settings() {

@@ -39,6 +39,22 @@ struct WindowSettings {
 };
 // The main window: 1280 × 800, at least 1000 × 640, drawing its own title bar.
 WindowSettings main_window_settings();
+
+// The work area of a window's monitor in physical pixels, the monitor's scale factor and the
+// window's own.
+struct MonitorWorkArea {
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  double monitor_scale = 1.0;
+  double window_scale = 1.0;
+};
+// How a newly opened main window fits a work area too small for 1280 × 800 (logical): its
+// minimum size, its size and its place. None when the work area is large enough.
+struct WindowFit {
+  ui::Size min_size;
+  ui::Size size;
+  ui::Point position;
+};
+std::optional<WindowFit> fit_opened_window(const MonitorWorkArea& area);
 // The companion and pop-out windows: 340 × 560, at least 300 × 360, with the system frame.
 WindowSettings popout_window_settings();
 

@@ -22,7 +22,11 @@ Message finder(bool open) { return Message(AppMsg::ToggleFinder, open); }
 Message feedback(bool open) { return Message(AppMsg::OpenFeedback, open); }
 Message tick(std::uint64_t n) { return Message(AppMsg::Noop, n); }
 
-class UpdateCycleTest : public WindowSpineTest {};
+// The finder opens only with a game account.
+class UpdateCycleTest : public WindowSpineTest {
+ protected:
+  UpdateCycleTest() { app.accounts.list.push_back(AccountEntry{"u1", "Steve", "microsoft", true}); }
+};
 
 TEST_F(UpdateCycleTest, ACloseWithMotionIsHandledOnceAtItsTick) {
   set_motion_mode("on");
@@ -190,6 +194,7 @@ TEST_F(UpdateCycleTest, RunStateAndSoundsOfPlayAndLaunchReplies) {
 
 TEST_F(UpdateCycleTest, WelcomeWithoutAccountGreetsThereOnce) {
   set_current_language(0);
+  app.accounts.list.clear();
   app.settings = Json{{"ui", Json::object()}};
   welcome_once(app);
   ASSERT_EQ(app.toasts.toasts.size(), 1u);

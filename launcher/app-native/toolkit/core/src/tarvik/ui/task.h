@@ -45,6 +45,7 @@ struct WindowOp {
     DragResize,      // let the system resize it from `edge`
     Capture,         // `on_capture` receives the pixels
     Open,            // a new window of `size` (at `position` when set), `decorations`, `level`
+    MinSize,         // the smallest size the user may give it: `size`
   };
   Kind kind = Kind::Focus;
   WindowId window = 0;
@@ -67,6 +68,7 @@ struct WindowOp {
   }
   static WindowOp move_to(WindowId w, Point p) { auto op = of(Kind::Move, w); op.position = p; return op; }
   static WindowOp resize(WindowId w, Size s) { auto op = of(Kind::Resize, w); op.size = s; return op; }
+  static WindowOp min_size(WindowId w, Size s) { auto op = of(Kind::MinSize, w); op.size = s; return op; }
   static WindowOp minimize(WindowId w, bool on = true) { auto op = of(Kind::Minimize, w); op.flag = on; return op; }
   static WindowOp maximize(WindowId w, bool on = true) { auto op = of(Kind::Maximize, w); op.flag = on; return op; }
   static WindowOp toggle_maximize(WindowId w) { return of(Kind::ToggleMaximize, w); }

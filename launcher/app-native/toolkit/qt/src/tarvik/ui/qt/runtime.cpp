@@ -198,6 +198,9 @@ std::optional<Message> Runtime::run_window_operation(const WindowOp& op) {
         w->resize(static_cast<int>(op.size.width), static_cast<int>(op.size.height));
       }
       break;
+    case WindowOp::Kind::MinSize:
+      w->setMinimumSize(QSize(static_cast<int>(op.size.width), static_cast<int>(op.size.height)));
+      break;
     case WindowOp::Kind::Minimize: op.flag ? w->showMinimized() : w->showNormal(); break;
     case WindowOp::Kind::Maximize: op.flag ? w->showMaximized() : w->showNormal(); break;
     case WindowOp::Kind::ToggleMaximize:
