@@ -141,6 +141,7 @@ struct ClosingHooks {
 };
 
 struct App;
+struct StatusLine;  // home/launch_status_line.h
 
 // Calls into subsystems that live elsewhere (error reports, sounds, theme, appearance,
 // setup resume, game session events). Each starts as a no-op.
@@ -196,6 +197,10 @@ struct App {
   std::string last_profile_menu;             // the profile whose actions menu opened last
   std::optional<std::string> delete_dialog;  // the profile the delete dialog asks about
   std::optional<Clock::Instant> profile_panel_opened_at;  // Home's profile panel, while open
+  // The launch status card as last shown, and when it appeared or began to hide.
+  std::shared_ptr<const StatusLine> launch_status_cell;
+  std::optional<Clock::Instant> launch_status_shown_at;
+  std::optional<Clock::Instant> launch_status_hidden_at;
   LibraryState library;  // the Library page's search, sort, filters and selection
 
   // Running games.

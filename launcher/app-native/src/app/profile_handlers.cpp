@@ -9,6 +9,7 @@
 #include "app/readers.h"
 #include "app/settings_doc.h"
 #include "app/shared_functions.h"
+#include "bridge/bridge.h"
 #include "home/profile_names.h"
 #include "i18n/translation.h"
 #include "shell/shell_calls.h"
@@ -150,7 +151,7 @@ AppTask handle_reveal_profile_folder(App&, const Message& message) {
 AppTask handle_profile_folder_path(App& app, const Message& message) {
   const Json* reply = reply_of(message);
   std::optional<std::string> path = reply ? json_text(reply_data(*reply), "path") : std::nullopt;
-  if (path && open_in_explorer(std::filesystem::path(*path))) return {};
+  if (path && open_in_explorer(std::filesystem::path(*path), backend_home_folder())) return {};
   kind_toast(app.toasts, ToastKind::Error, translate_to_string("Couldn't open the folder"),
              translate_to_string("It may have been moved or deleted."));
   return {};

@@ -13,7 +13,6 @@ ui::Element nothing() { return ui::Space(ui::Length::shrink(), ui::Length::shrin
 ui::Element view_welcome_step(const App&) { return nothing(); }
 ui::Element view_canary_gate(const App&) { return nothing(); }
 
-ui::Element view_home_page(const App&) { return nothing(); }
 ui::Element view_settings_page(const App&) { return nothing(); }
 ui::Element view_accounts_page(const App&) { return nothing(); }
 ui::Element view_stats_page(const App&) { return nothing(); }
@@ -26,7 +25,6 @@ ui::Element view_events(const App&) { return nothing(); }
 ui::Element view_wardrobe_tabs(const App&, ui::Size) { return nothing(); }
 ui::Element view_texture_editor(const App&) { return nothing(); }
 
-std::vector<ui::Element> view_banners_and_cards(App&) { return {}; }
 std::optional<ui::Element> view_update_notice(const App&) { return std::nullopt; }
 ui::Element view_side_panel(const App&) { return nothing(); }
 ui::Element view_account_menu(const App&) { return nothing(); }
