@@ -8,6 +8,7 @@
 #include "focus/focus_wrapper.h"
 #include "i18n/translation.h"
 #include "library/library_groups.h"
+#include "home/new_profile_panel.h"
 #include "library/library_handler.h"
 #include "pictures/picture_cache.h"
 #include "profile_page/installed/installed_views.h"
@@ -41,6 +42,8 @@ constexpr IconId kIconExport = 39;
 constexpr IconId kIconFolder = 12;
 constexpr IconId kIconChevronDown = 44;
 constexpr IconId kIconEmpty = 1;
+constexpr IconId kIconGrid = 1;
+constexpr IconId kIconList = 38;
 constexpr float kBannerHeight = 168;
 // The card's height: the banner, two lines of name, the facts line and the buttons row.
 constexpr float kCardHeight = 312;
@@ -208,19 +211,34 @@ ui::Element select_button(const LibraryState& library) {
   return focusable(std::move(b), message, text);
 }
 
-ui::Element view_mode_switch(bool list) {
-  auto segment = [](std::string text, bool selected, bool to_list) {
-    const Message message = lib(LibraryMessage::SetLibraryView, to_list);
-    auto b = ui::button(label(text, 13).font(semibold_face()))
-                 .padding(ui::Padding{7, 12, 7, 12})
-                 .style(nav_button_fn(selected))
-                 .on_press(message);
-    A11yDescription d;
-    d.label = std::move(text);
-    d.selected = selected;
-    return focusable_button_element(FocusButton{std::move(d), std::nullopt, std::move(b), message});
-  };
-  return ui::row(segment(tr("Grid"), !list, false), segment(tr("List"), list, true)).spacing(2);
+// One segment of the Grid/List switch: icon and label in a navigation button.
+ui::Element view_mode_segment(std::string text, IconId icon, bool selected, bool to_list) {
+  const Message message = lib(LibraryMessage::SetLibraryView, to_list);
+  auto b = ui::button(ui::row(icon_element(icon, 14, selected ? accent_text_color() : muted_text_color()),
+                              label(text, 13).font(semibold_face()))
+                          .spacing(6)
+                          .align_items(ui::Alignment::Center))
+               .padding(ui::Padding{6, 12, 6, 12})
+               .style(nav_button_fn(selected))
+               .on_press(message);
+  A11yDescription d;
+  d.label = std::move(text);
+  d.selected = selected;
+  return focusable_button_element(FocusButton{std::move(d), std::nullopt, std::move(b), message});
+}
+
+ui::Element view_mode_toggle(bool list) {
+  return ui::container(ui::row(view_mode_segment(tr("Grid"), kIconGrid, !list, false),
+                               view_mode_segment(tr("List"), kIconList, list, true))
+                           .spacing(2))
+      .padding(3)
+      .style([](const ui::Theme&) {
+        ui::ContainerStyle s;
+        const ui::Color base = light_mode() ? ui::Color::black() : ui::Color::white();
+        s.background = base.with_alpha(0.05f * ui::DrawContext::current().opacity);
+        s.border.radius = ui::Radius::all(12);
+        return s;
+      });
 }
 
 ui::Element view_toolbar(const App& app, const LibraryInputs& in) {
@@ -242,13 +260,13 @@ ui::Element view_toolbar(const App& app, const LibraryInputs& in) {
   const bool list = library_list_view(app.settings);
   if (toolbar_fits_one_row(in.width, app.profiles, groups)) {
     return ui::row(search_field(library, false), sort_pick_list(library), ui::Row(std::move(filters)).spacing(8),
-                   ui::Space::with_width(ui::Length::fill()), select_button(library), view_mode_switch(list))
+                   ui::Space::with_width(ui::Length::fill()), select_button(library), view_mode_toggle(list))
         .spacing(8)
         .align_items(ui::Alignment::Center)
         .width(ui::Length::fill());
   }
   return ui::column(ui::row(search_field(library, true), sort_pick_list(library), select_button(library),
-                            view_mode_switch(list))
+                            view_mode_toggle(list))
                         .spacing(8)
                         .align_items(ui::Alignment::Center)
                         .width(ui::Length::fill()),
@@ -530,6 +548,7 @@ LibraryInputs library_inputs(const App& app) {
 ui::Element view_library_page(const App& app, const LibraryInputs& in) {
   std::vector<ui::Element> page;
   page.push_back(view_header(app, in));
+  if (app.new_profile) page.push_back(view_new_profile_panel(app));
   auto column = [&page] {
     return ui::Column(std::move(page)).spacing(14).width(ui::Length::fill()).height(ui::Length::fill());
   };

@@ -205,6 +205,24 @@ TEST_F(LibraryViewTest, the_grid_builds_only_the_rows_near_its_scroll_position) 
   EXPECT_TRUE(node("Pack 119"));
 }
 
+TEST_F(LibraryViewTest, the_view_switch_marks_its_mode_and_sends_the_other) {
+  app.profiles = {profile("a", "A")};
+  app.profiles_loaded = true;
+  for (bool list : {false, true}) {
+    app.settings = Json{{"ui", {{"library.view", list ? "list" : "grid"}}}};
+    show_page();
+    ASSERT_TRUE(node("Grid") && node("List"));
+    EXPECT_EQ(node("Grid")->selected, std::optional<bool>(!list));
+    EXPECT_EQ(node("List")->selected, std::optional<bool>(list));
+    h.take_messages();
+    h.click(node(list ? "Grid" : "List")->bounds.center());
+    auto sent = h.take_messages();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(sent[0].inner() && sent[0].inner()->is(LibraryMessage::SetLibraryView));
+    EXPECT_EQ(*sent[0].inner()->get<bool>(), !list);
+  }
+}
+
 TEST_F(LibraryViewTest, the_sort_pick_list_steps_from_the_keyboard) {
   app.profiles = {profile("a", "A")};
   app.profiles_loaded = true;
