@@ -193,6 +193,13 @@ ui::Subscription app_subscription(const App& app, std::vector<ui::Subscription> 
   if (home && (!app.running_ids.empty() || instant_play(app.settings)))
     parts.push_back(
         ui::Subscription::every(kRunningPoll, [](ui::Instant) { return Message(AppMsg::RequestRunning); }, "running"));
+  if (app.nav.page == Page::Settings && app.settings_section == "Appearance" && motion_allowed())
+    parts.push_back(ui::Subscription::events(
+        "appearance-clicks", [](const ui::Event& e, ui::EventStatus, ui::WindowId window) -> std::optional<Message> {
+          const auto* press = e.as<ui::mouse::ButtonPressed>();
+          if (!press || press->button != ui::mouse::Button::Left || is_companion_window(window)) return std::nullopt;
+          return Message(AppMsg::LoadBackgroundPicture);
+        }));
   if (home && motion_allowed() && !app.tour_mode && ui_text(app.settings, "parallax") != "false") {
     const ui::WindowId companion = app.companion_window.value_or(0);
     parts.push_back(ui::Subscription::events(

@@ -58,19 +58,58 @@ class SubscriptionTest : public WindowSpineTest {
   }
 };
 
-TEST_F(SubscriptionTest, MotionOffDropsTheParallaxButKeepsTheToastTimer) {
+TEST_F(SubscriptionTest, MotionOffDropsTheParallaxAndTheAppearanceClicksButKeepsTheToastTimer) {
   add_toast_ending_in(4s);
+  struct Case {
+    Page page;
+    const char* section;
+    const char* source;
+  };
+  for (const Case& c : {Case{Page::Home, "General", "parallax"}, Case{Page::Settings, "Appearance", "appearance-clicks"}}) {
+    SCOPED_TRACE(c.source);
+    app.nav.page = c.page;
+    app.settings_section = c.section;
+    set_motion_mode("on");
+    EXPECT_NE(find(recipes(), c.source), nullptr);
+    set_motion_mode("off");
+    const auto rs = recipes();
+    EXPECT_EQ(find(rs, c.source), nullptr);
+    EXPECT_EQ(count(rs, ui::Subscription::Kind::At), 1u);
+  }
   set_motion_mode("on");
-  EXPECT_NE(find(recipes(), "parallax"), nullptr);
+  app.settings_section = "General";  // the clicks belong to the Appearance section alone
+  EXPECT_EQ(find(recipes(), "appearance-clicks"), nullptr);
+  app.nav.page = Page::Home;
   app.settings["ui"]["parallax"] = false;  // only the text switches it off
   EXPECT_NE(find(recipes(), "parallax"), nullptr);
   app.settings["ui"]["parallax"] = "false";
   EXPECT_EQ(find(recipes(), "parallax"), nullptr);
-  app.settings["ui"].erase("parallax");
-  set_motion_mode("off");
+}
+
+TEST_F(SubscriptionTest, AppearanceClicksAreLeftPressesOutsideTheCompanion) {
+  set_motion_mode("on");
+  app.nav.page = Page::Settings;
+  app.settings_section = "Appearance";
   const auto rs = recipes();
-  EXPECT_EQ(find(rs, "parallax"), nullptr);
-  EXPECT_EQ(count(rs, ui::Subscription::Kind::At), 1u);
+  const Recipe* clicks = find(rs, "appearance-clicks");
+  ASSERT_NE(clicks, nullptr);
+  set_companion_window(true, 7);
+  struct Case {
+    ui::mouse::Button button;
+    ui::EventStatus status;
+    ui::WindowId window;
+    bool sends;
+  };
+  const Case cases[] = {{ui::mouse::Button::Left, ui::EventStatus::Ignored, 1, true},
+                        {ui::mouse::Button::Left, ui::EventStatus::Captured, 1, true},
+                        {ui::mouse::Button::Right, ui::EventStatus::Ignored, 1, false},
+                        {ui::mouse::Button::Left, ui::EventStatus::Ignored, 7, false}};
+  for (const auto& c : cases) {
+    const auto m = clicks->filter(ui::make_event(ui::mouse::ButtonPressed{c.button}), c.status, c.window);
+    EXPECT_EQ(m.has_value(), c.sends) << static_cast<int>(c.button) << " on " << c.window;
+    if (m) EXPECT_TRUE(m->is(AppMsg::LoadBackgroundPicture));
+  }
+  set_companion_window(false, 7);
 }
 
 TEST_F(SubscriptionTest, FileDragsAndFocusOfAnyWindowButDragsOverTheCompanion) {
