@@ -14,6 +14,8 @@ add_executable(tarvik-under-test ${_harness_dir}/programs/launcher_main.cpp)
 tarvik_warnings(tarvik-under-test)
 target_link_libraries(tarvik-under-test PRIVATE tarvik_app)
 set_target_properties(tarvik-under-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_harness_bin} OUTPUT_NAME tarvik)
+# One more copy of the whole launcher in every build folder: its debug sections compressed.
+target_link_options(tarvik-under-test PRIVATE -Wl,--compress-debug-sections=zlib)
 
 add_executable(tarvik-screen-grab ${_harness_dir}/programs/screen_grab.cpp)
 tarvik_warnings(tarvik-screen-grab)
@@ -44,4 +46,5 @@ add_dependencies(tarvik_window_harness tarvik-under-test tarvik-screen-grab tarv
 file(GLOB_RECURSE _window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/window/*.cpp)
 if(_window_tests)
   tarvik_test(tarvik_window_tests SOURCES ${_window_tests} LIBS tarvik_window_harness tarvik_app tarvik_testing)
+  target_link_options(tarvik_window_tests PRIVATE -Wl,--compress-debug-sections=zlib)
 endif()
