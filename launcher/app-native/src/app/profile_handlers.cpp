@@ -13,6 +13,7 @@
 #include "home/profile_names.h"
 #include "i18n/translation.h"
 #include "shell/shell_calls.h"
+#include "tarvik/text.h"
 #include "text/formatting.h"
 
 namespace tarvik::app {
@@ -31,13 +32,6 @@ bool reply_went_through(const Json& reply) {
   if (it == reply.end() || !it->is_number_integer()) return false;
   const std::int64_t status = it->is_number_unsigned() && it->get<std::uint64_t>() > 1000 ? 1000 : it->get<std::int64_t>();
   return status >= 200 && status < 300;
-}
-
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
 }
 
 void error_toast(App& app, std::string_view title, const Json& reply, std::string_view fallback) {
@@ -93,7 +87,7 @@ AppTask handle_close_new_profile(App& app, const Message&) {
 
 AppTask handle_create_profile(App& app, const Message&) {
   if (!app.new_profile || !app.new_profile->version) return {};
-  std::string name = trimmed(app.new_profile->name);
+  std::string name = trim_unicode(app.new_profile->name);
   if (name.empty()) {
     kind_toast(app.toasts, ToastKind::Warning, translate_to_string("Name the profile first"),
                translate_to_string("A profile needs a name."));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/session_events.h"
 #include "focus/focus_wrapper.h"
 #include "home/home_builders.h"
 #include "home/new_profile_panel.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr float kPanelWidth = 340;
 constexpr float kPanelGap = 14;
 constexpr std::uint8_t kSettingsTab = 3;
-constexpr std::uint8_t kLogTab = 4;
 constexpr const char* kDot = " \xC2\xB7 ";
 
 ui::Element nothing() { return ui::Space(ui::Length::shrink(), ui::Length::shrink()); }

@@ -6,6 +6,7 @@
 
 #include "app/notices.h"
 #include "i18n/translation.h"
+#include "tarvik/text.h"
 #include "toasts/toast_views.h"
 
 namespace tarvik::app {
@@ -33,13 +34,6 @@ std::vector<std::size_t> char_offsets(std::string_view text) {
   return out;
 }
 
-std::string_view trim_view(std::string_view t) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const auto first = t.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return t.substr(first, t.find_last_not_of(kSpace) - first + 1);
-}
-
 }  // namespace
 
 void sort_game_versions(std::vector<std::string>& versions) {
@@ -64,7 +58,8 @@ std::string next_profile_copy_name(std::string_view name) {
   const std::string_view pattern = translate("{profile} copy");
   const std::size_t extra = char_count(pattern) > 9 ? char_count(pattern) - 9 : 0;
   const std::size_t room = extra <= 39 ? 48 - extra : 8;
-  std::string_view t = trim_view(name);
+  const std::string whole = trim_unicode(name);
+  std::string_view t = whole;
   const auto offsets = char_offsets(t);
   if (offsets.size() > room) {
     t = t.substr(0, offsets[room]);

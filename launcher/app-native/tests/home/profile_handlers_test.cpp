@@ -57,8 +57,8 @@ TEST_F(profile_handlers, creating_checks_the_name_and_sends_one_request) {
   EXPECT_TRUE(send(Message(AppMsg::CreateProfile)).is_none()) << "no versions, nothing picked";
 
   send(Message(AppMsg::NewProfileVersionPicked, std::string("1.21")));
-  send(Message(AppMsg::NewProfileNameChanged, std::string("   ")));
-  EXPECT_TRUE(send(Message(AppMsg::CreateProfile)).is_none());
+  send(Message(AppMsg::NewProfileNameChanged, std::string(" \xC2\xA0 ")));
+  EXPECT_TRUE(send(Message(AppMsg::CreateProfile)).is_none()) << "a no-break space is white space too";
   ASSERT_EQ(app.toasts.toasts.size(), 1u);
   EXPECT_EQ(app.toasts.toasts[0].title, "Name the profile first");
   EXPECT_EQ(app.toasts.toasts[0].body, "A profile needs a name.");
