@@ -139,7 +139,10 @@ AppTask handle_profile_path_loaded(App& app, const Message& message) {
   auto path = json_text(reply_data(*reply), "path");
   if (!path) return {};
   page->folder = std::move(*path);
-  return AppTask::batch({load_profile_tab_lists(app), refresh_open_profile(app)});
+  // With the folder known the Recently deleted list can be read too.
+  const ContentRestoreMsg deleted(std::in_place_index<0>, content_list::ShowDeleted{page->deleted_shown});
+  return AppTask::batch(
+      {load_profile_tab_lists(app), refresh_open_profile(app), content_restore_handle(app, deleted)});
 }
 
 AppTask handle_packs_loaded(App& app, const Message& message) {
