@@ -43,8 +43,20 @@ std::optional<Message> dialog_close_message(std::uint8_t dialog) {
 }  // namespace
 
 AppTask handle_navigate(App& app, const Message& message) {
-  if (const auto* page = message.get<Page>()) set_page(app, *page);
-  return {};
+  const auto* page = message.get<Page>();
+  if (!page) return {};
+  set_page(app, *page);
+  app.doctor.reset();
+  if (*page != Page::Home) app.selection_changed_at.reset();
+  // The first requests of the pages whose data come with the page; the others ask for
+  // theirs when their pages are built.
+  switch (*page) {
+    case Page::Settings:
+      return AppTask::batch({AppTask::request("GET", "/fairplay", std::nullopt, AppMsg::FairPlayLoaded),
+                             AppTask::request("GET", "/shield", std::nullopt, AppMsg::ShieldLoaded)});
+    case Page::Stats: return AppTask::request("GET", "/stats/playtime?days=30", std::nullopt, AppMsg::PlaytimeLoaded);
+    default: return {};
+  }
 }
 
 AppTask handle_window_opened(App& app, const Message& message) {

@@ -10,11 +10,9 @@ namespace {
 ui::Element nothing() { return ui::Space(ui::Length::shrink(), ui::Length::shrink()); }
 }  // namespace
 
-ui::Element view_welcome_step(const App&) { return nothing(); }
 ui::Element view_canary_gate(const App&) { return nothing(); }
 
 ui::Element view_settings_page(const App&) { return nothing(); }
-ui::Element view_accounts_page(const App&) { return nothing(); }
 ui::Element view_stats_page(const App&) { return nothing(); }
 ui::Element view_friends_page(const App&) { return nothing(); }
 ui::Element view_modpacks_page(const App&) { return nothing(); }
@@ -27,7 +25,6 @@ ui::Element view_texture_editor(const App&) { return nothing(); }
 
 std::optional<ui::Element> view_update_notice(const App&) { return std::nullopt; }
 ui::Element view_side_panel(const App&) { return nothing(); }
-ui::Element view_account_menu(const App&) { return nothing(); }
 ui::Element root_view_layers(const App&) { return nothing(); }
 
 std::optional<ui::Element> view_drop_overlay(const App&) { return std::nullopt; }

@@ -110,7 +110,7 @@ float account_menu_max_height(ui::Size window_size, float ui_scale) {
   return std::max(200.0f, window_size.height / scale - 80 - 16);
 }
 
-ui::Element account_menu_view(const App& app) {
+ui::Element view_account_menu(const App& app) {
   const ui::Color primary = resolve_pair(kPrimaryTextColor);
   const ui::Color muted = muted_text_color();
   const AccountEntry* account = shown_account(app.accounts.list);

@@ -56,7 +56,7 @@ ui::Element account_row(const AccountEntry& account) {
 
 }  // namespace
 
-ui::Element accounts_page_view(const App& app) {
+ui::Element view_accounts_page(const App& app) {
   const ui::Color primary = resolve_pair(kPrimaryTextColor);
   const ui::Color muted = muted_text_color();
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "root/page_views.h"
 #include "tarvik/ui/widget.h"
 
 namespace tarvik::app {
@@ -19,8 +20,8 @@ std::optional<std::string_view> sign_in_status_text(std::uint8_t stage);
 // its "Add" button.
 ui::Element offline_name_entry(const std::optional<std::string>& text, float width);
 
-ui::Element welcome_step_view(const App& app);
-ui::Element accounts_page_view(const App& app);
+ui::Element view_welcome_step(const App& app);
+ui::Element view_accounts_page(const App& app);
 
 // The account menu's quick settings as the stored `ui` values give them.
 struct QuickSettings {
@@ -32,6 +33,6 @@ struct QuickSettings {
 QuickSettings read_quick_settings(const Json& settings, bool system_light);
 // The panel's maximum height for the window size (physical) and interface scale.
 float account_menu_max_height(ui::Size window_size, float ui_scale);
-ui::Element account_menu_view(const App& app);
+ui::Element view_account_menu(const App& app);
 
 }  // namespace tarvik::app

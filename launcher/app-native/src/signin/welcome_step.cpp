@@ -39,7 +39,7 @@ ui::Element feature_row(std::string_view source) {
 
 }  // namespace
 
-ui::Element welcome_step_view(const App& app) {
+ui::Element view_welcome_step(const App& app) {
   const ui::Color primary = resolve_pair(kPrimaryTextColor);
   const ui::Color secondary = resolve_pair(kMutedTextColor);
   const ui::Color muted = muted_text_color();

@@ -85,7 +85,7 @@ TEST_F(SignInViewTest, the_welcome_step_follows_the_sign_in_stage) {
   };
   for (const Case& c : cases) {
     app.signin_state = c.stage;
-    show(welcome_step_view(app));
+    show(view_welcome_step(app));
     auto button = node("Continue with Microsoft");
     ASSERT_TRUE(button.has_value()) << [&] {
       std::string names;
@@ -134,13 +134,13 @@ TEST_F(SignInViewTest, the_offline_name_box_opens_sends_what_is_typed_and_adds_o
 }
 
 TEST_F(SignInViewTest, the_accounts_page_lists_each_account_with_its_kind_and_state) {
-  show(accounts_page_view(app));
+  show(view_accounts_page(app));
   for (std::string_view line : {"No accounts saved yet.", "Add Microsoft account", "About accounts", "Add offline name"})
     EXPECT_TRUE(has(shown, line)) << line;
 
   app.accounts.list = {AccountEntry{"u-1", "Alex", "OFFLINE", true}, AccountEntry{"u-2", "Noor", "offline", true},
                        AccountEntry{"u-3", "Steve", "microsoft", false}};
-  show(accounts_page_view(app));
+  show(view_accounts_page(app));
   EXPECT_FALSE(has(shown, "No accounts saved yet."));
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Microsoft account"), 2) << [&] {
     std::string all;
@@ -156,13 +156,13 @@ TEST_F(SignInViewTest, the_accounts_page_lists_each_account_with_its_kind_and_st
   EXPECT_EQ(*sent[0].get<std::string>(), "u-3");
 
   app.signin_state = 1;
-  show(accounts_page_view(app));
+  show(view_accounts_page(app));
   EXPECT_TRUE(press("Add Microsoft account").empty());
   EXPECT_TRUE(has(shown, "Finish signing in in the Microsoft window. It closes by itself."));
 }
 
 TEST_F(SignInViewTest, the_account_menu_shows_the_account_in_use_or_the_first) {
-  show(account_menu_view(app));
+  show(view_account_menu(app));
   EXPECT_TRUE(has(shown, "Not signed in"));
   EXPECT_TRUE(has(shown, "Add an account to play"));
   EXPECT_FALSE(node("Sign out").has_value());
@@ -171,7 +171,7 @@ TEST_F(SignInViewTest, the_account_menu_shows_the_account_in_use_or_the_first) {
     EXPECT_TRUE(node(row).has_value()) << row;
 
   app.accounts.list = {AccountEntry{"u-1", "Alex", "offline", false}, AccountEntry{"u-2", "Steve", "microsoft", false}};
-  show(account_menu_view(app));
+  show(view_account_menu(app));
   EXPECT_EQ(count("Change your picture"), 2u);
   EXPECT_TRUE(has(shown, "Alex"));
   EXPECT_TRUE(has(shown, "Offline account"));
@@ -179,7 +179,7 @@ TEST_F(SignInViewTest, the_account_menu_shows_the_account_in_use_or_the_first) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(sent[0].is(AppMsg::SignOutPressed));
   app.sign_out_armed = true;
-  show(account_menu_view(app));
+  show(view_account_menu(app));
   EXPECT_TRUE(node("Press again to sign out").has_value());
 }
 
@@ -206,7 +206,7 @@ TEST_F(SignInViewTest, quick_settings_read_their_stored_texts_and_send_the_next_
   for (const Case& c : cases) {
     app.settings = Json{{"ui", c.stored}};
     store_light_mode(c.light_system);
-    show(account_menu_view(app));
+    show(view_account_menu(app));
     auto card = node(c.card);
     ASSERT_TRUE(card.has_value()) << c.card;
     EXPECT_EQ(card->toggled, std::optional<bool>(c.on)) << c.card << " " << c.stored.dump();
@@ -223,7 +223,7 @@ TEST_F(SignInViewTest, quick_settings_read_their_stored_texts_and_send_the_next_
   saved.settings = Json{{"ui", Json::object()}};
   for (const char* expected : {"false", "true"}) {
     app.settings = saved.settings;
-    show(account_menu_view(app));
+    show(view_account_menu(app));
     auto sent = press("Discord status");
     ASSERT_EQ(sent.size(), 1u);
     saved.update(sent[0]);
