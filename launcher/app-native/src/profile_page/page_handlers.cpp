@@ -10,6 +10,7 @@
 #include "app/shared_functions.h"
 #include "i18n/translation.h"
 #include "profile_page/content_replies.h"
+#include "profile_page/installed/list_handler.h"
 #include "replies/content_records.h"
 #include "replies/lenient.h"
 #include "replies/profile_records.h"
@@ -194,6 +195,8 @@ AppTask handle_install_content(App& app, const Message& message) {
 }
 
 AppTask handle_content_restore(App& app, const Message& message) {
+  // The installed list's jobs answer with their JSON result.
+  if (auto list = installed_list_result(message)) return app.profile_page ? installed_list_handle(app, *list) : AppTask{};
   const auto* msg = message.get<ContentRestoreMsg>();
   if (!app.profile_page || !msg) return {};
   return content_restore_handle(app, *msg);

@@ -9,7 +9,6 @@
 
 namespace tarvik::app {
 
-AppTask installed_list_handle(App&, const ContentListMsg&) { return {}; }
 AppTask screenshots_handle(App&, const ScreenshotsMsg&) { return {}; }
 AppTask worlds_and_datapacks_handle(App&, const WorldsMsg&) { return {}; }
 AppTask config_file_handle(App&, const ConfigFilesMsg&) { return {}; }
@@ -22,9 +21,6 @@ namespace {
 ui::Element placeholder() { return ui::Space(ui::Length::fill(), ui::Length::fixed(1)); }
 }  // namespace
 
-ui::Element view_mods_tab(const App&, const ProfilePageState&, ui::Element browse_switch, float) {
-  return browse_switch;
-}
 ui::Element view_profile_browser(const App&, const ProfilePageState&, ui::Element browse_switch) {
   return browse_switch;
 }

@@ -9,6 +9,8 @@
 #include "jobs/content_jobs.h"
 #include "perf/frame_log.h"
 #include "pictures/picture_cache.h"
+#include "profile_page/content_replies.h"
+#include "profile_page/installed/list_tasks.h"
 #include "startup/flavor.h"
 #include "startup/single_instance.h"
 #include "startup/window_glue.h"
@@ -87,6 +89,7 @@ LauncherProgram::LauncherProgram(LauncherOptions options)
       doorbell_(std::make_shared<Doorbell>()),
       host_(std::make_unique<ExecutorHost>(doorbell_)) {
   add_content_jobs(jobs_);
+  add_installed_list_jobs(jobs_, pack_change_error_text);
   executor_ = std::make_unique<AppExecutor>(clock_, *host_, bridge_, jobs_);
 }
 

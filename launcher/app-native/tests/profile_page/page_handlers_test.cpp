@@ -95,7 +95,8 @@ TEST_F(profile_page_handlers, the_path_answer_stores_the_folder_and_loads_the_co
   EXPECT_FALSE(install_context(*app.profile_page).folder) << "an install before the path knows no folder";
   AppTask t = send(Message(AppMsg::ProfilePathLoaded, ProfileReply{ok_reply({{"path", "/data/a"}}), "a"}));
   EXPECT_EQ(app.profile_page->folder, "/data/a");
-  EXPECT_EQ(describe(t), (std::vector<std::string>{R"(job load_profile_content {"folder":"/data/a","id":"a"})"}));
+  EXPECT_EQ(describe(t), (std::vector<std::string>{R"(job load_profile_content {"folder":"/data/a","id":"a"})",
+                                                   R"(job list_deleted_content {"folder":"/data/a"})"}));
   const InstallContext c = install_context(*app.profile_page);
   EXPECT_EQ(c.folder, "/data/a");
   EXPECT_EQ(c.profile_id, "a");

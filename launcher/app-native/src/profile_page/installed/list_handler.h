@@ -3,6 +3,7 @@
 // update and removal of the selection, and the Recently deleted section with its restores.
 // It changes the open page and answers the task to run and the effects the update function
 // applies afterwards, in order.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,5 +42,9 @@ ListOutcome content_list_handle(ProfilePageState& page, const ContentListMsg& ms
 
 // The task that reads the Recently deleted list again, once the page's folder is known.
 AppTask start_deleted_list_task(const ProfilePageState& page);
+
+// The list message a list job's result stands for, when `message` carries one (its payload
+// is the job's JSON result).
+std::optional<ContentListMsg> installed_list_result(const ui::Message& message);
 
 }  // namespace tarvik::app
