@@ -11,7 +11,6 @@ namespace tarvik::app {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kKindWords{"mod", "resourcepack", "shader", "datapack"};
 constexpr std::array<std::string_view, 4> kKindLabels{"Mod", "Resource pack", "Shader", "Data pack"};
 
 bool contains(std::string_view haystack, std::string_view needle) {
@@ -21,8 +20,8 @@ bool contains(std::string_view haystack, std::string_view needle) {
 }  // namespace
 
 std::string content_kind_label(std::string_view word) {
-  for (std::size_t i = 0; i < kKindWords.size(); ++i)
-    if (word == kKindWords[i]) return std::string(translate(kKindLabels[i]));
+  for (std::uint8_t kind = 0; kind < kKindLabels.size(); ++kind)
+    if (word == content_kind_word(kind)) return std::string(translate(kKindLabels[kind]));
   return std::string(translate("File"));
 }
 
