@@ -538,6 +538,8 @@ ui::Element profile_selection_overlay(const App& app, const std::string& id, ui:
 
 LibraryInputs library_inputs(const App& app) {
   LibraryInputs in;
+  in.width.window_width = app.window_size.width;
+  in.width.scale = app.ui_scale > 0 ? app.ui_scale : 1;
   in.tarvik_versions = app.tarvik_versions;
   in.backend_home = backend_home_folder();
   in.active_profile = app.selected_profile;

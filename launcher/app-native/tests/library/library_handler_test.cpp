@@ -10,7 +10,6 @@ namespace {
 using library_handler = SpineTest;
 using Ids = std::vector<std::string>;
 
-Message lib(LibraryMessage tag) { return make::library(Message(tag)); }
 template <class T>
 Message lib(LibraryMessage tag, T payload) {
   return make::library(Message(tag, std::move(payload)));
