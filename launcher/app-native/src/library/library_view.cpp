@@ -7,6 +7,8 @@
 #include "bridge/bridge.h"
 #include "focus/focus_wrapper.h"
 #include "home/new_profile_panel.h"
+#include "home/play_button.h"
+#include "home/profile_facts.h"
 #include "i18n/translation.h"
 #include "library/library_groups.h"
 #include "library/library_handler.h"
@@ -339,8 +341,9 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
   });
 }
 
-std::string facts_line(const ProfileEntry& entry) {
-  return entry.game_version + " " + capitalize_first(entry.loader) + " \u00B7 " + plural("{n} mod|{n} mods", entry.mods);
+std::string facts_line(const App& app, const ProfileEntry& entry) {
+  return entry.game_version + " " + capitalize_first(entry.loader) + " \u00B7 " + plural("{n} mod|{n} mods", entry.mods) +
+         " \u00B7 " + profile_play_time_text(app, entry);
 }
 
 ui::Element top_left_badge(const ProfileEntry& entry, const LibraryInputs& in, bool selecting) {
@@ -395,26 +398,13 @@ ui::Element view_profile_card(const App& app, const ProfileEntry& entry, const L
                                  .padding(12));
   }
 
-  const RunState run = profile_run_state(app, entry.id);
-  const bool busy = run == RunState::Starting || run == RunState::Stopping;
-  const std::string play_text = run == RunState::Starting   ? tr("Starting")
-                                : run == RunState::Stopping ? tr("Stopping")
-                                : run == RunState::Idle     ? tr("Play")
-                                                            : tr("Stop");
-  const Message play(AppMsg::PlayOrStop, entry.id);
-  auto play_button = ui::button(label(play_text, 13).font(semibold_face()))
-                         .padding(ui::Padding{7, 18, 7, 18})
-                         .style(main_button_fn(busy                  ? ButtonTone::Secondary
-                                               : run == RunState::Idle ? ButtonTone::Primary
-                                                                       : ButtonTone::Danger))
-                         .on_press_maybe(busy ? std::nullopt : std::optional<Message>(play));
   std::string name = fit_text_to_width(entry.name, 250, 21, 0.62f, 2);
   auto body =
       ui::column(ui::container(ui::column(label(std::move(name), 21).font(heading_font()).color(primary()),
-                                          label(facts_line(entry), 13).color(muted_text_color()))
+                                          label(facts_line(app, entry), 13).color(muted_text_color()))
                                    .spacing(4))
                      .height(ui::Length::fill()),
-                 ui::row(busy ? ui::Element(std::move(play_button)) : focusable(std::move(play_button), play, play_text),
+                 ui::row(play_button(app, entry.id, false),
                          quiet_button(tr("Open"), open, ui::Padding{7, 12, 7, 12}, false),
                          ui::Space::with_width(ui::Length::fill()),
                          tooltip_icon_button(kIconExport, tr("Export"),

@@ -129,7 +129,7 @@ TEST_F(LibraryViewTest, no_match_notice_names_filters_or_the_search) {
 TEST_F(LibraryViewTest, card_facts_badge_and_icon) {
   h.resize(ui::Size{320, 330});
   const auto one = show(view_profile_card(app, profile(kId, "Pack", 1), in));
-  EXPECT_TRUE(has(one, "1.21.1 Fabric \u00B7 1 mod"));
+  EXPECT_TRUE(has(one, "1.21.1 Fabric \u00B7 1 mod \u00B7 Not played yet"));
   auto pill = find(one, "1.21.1 \u00B7 Fabric");
   ASSERT_TRUE(pill);
   EXPECT_EQ(pill->at.x, 12 + 8);
@@ -145,7 +145,7 @@ TEST_F(LibraryViewTest, card_facts_badge_and_icon) {
   in.backend_home = home;
   const auto with_icon = show(view_profile_card(app, profile(kId, "Pack"), in));
   EXPECT_FALSE(has(with_icon, "1.21.1 \u00B7 Fabric")) << "icon.png replaces the pill";
-  EXPECT_TRUE(has(with_icon, "1.21.1 Fabric \u00B7 0 mods")) << "the version stays in the facts";
+  EXPECT_TRUE(has(with_icon, "1.21.1 Fabric \u00B7 0 mods \u00B7 Not played yet")) << "the version stays in the facts";
   EXPECT_FALSE(profile_icon_path(home, "../x"));
   EXPECT_FALSE(profile_icon_path(std::nullopt, kId));
   std::filesystem::remove_all(home);
