@@ -125,6 +125,19 @@ TEST_F(HomeViewTest, ContentChoiceFollowsTheProfileList) {
   EXPECT_TRUE(has(home, "Play"));
 }
 
+TEST_F(HomeViewTest, HeroChipsNameTheUpdateUnlessItIsThePlainBanner) {
+  with_profile();
+  const auto named = show(view_home(app, 1200, 800));
+  EXPECT_TRUE(has(named, "MINECRAFT 1.21"));
+  EXPECT_TRUE(has(named, "FABRIC"));
+  EXPECT_TRUE(has(named, "TRICKY TRIALS"));
+  app.profiles[0].game_version = "0.9";
+  const auto plain = show(view_home(app, 1200, 800));
+  EXPECT_TRUE(has(plain, "MINECRAFT 0.9"));
+  EXPECT_TRUE(has(plain, "FABRIC"));
+  EXPECT_EQ(plain.size() + 1, named.size()) << "only the update chip is left out";
+}
+
 TEST_F(HomeViewTest, TheWelcomeButtonStartsANewProfile) {
   app.profiles_loaded = true;
   h.view(view_home_page(app));
