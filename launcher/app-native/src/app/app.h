@@ -103,6 +103,13 @@ struct DoctorPanel {
   bool busy = false;
 };
 
+// A chat popped out of the friends views into a window of its own.
+struct ChatWindow {
+  std::string key;  // "p:party", "g:<group>" or a friend's uuid
+  ui::WindowId window = 0;
+  std::uint32_t unread = 0;
+};
+
 // A dialog's closing message held back while the dialog animates out.
 struct HeldClose {
   Clock::Instant started;
@@ -126,6 +133,20 @@ struct ViewRecords {
   std::optional<Clock::Instant> modal_changed_at;
   bool launch_line_shown = false;
   std::optional<Clock::Instant> launch_line_changed_at;
+  // The page shown before the last switch and when that switch came (the background
+  // cross-fade); the last drawing of the modal layer (a stalled window keeps its entrance).
+  std::optional<Page> previous_page;
+  std::optional<Clock::Instant> page_changed_at;
+  std::optional<Clock::Instant> modal_drawn_at;
+  // The title strip's entrance, from the first drawing of the ordinary window.
+  std::optional<Clock::Instant> strip_started_at;
+  // The column of toasts and notices at the page's right: its target and its last movement.
+  bool notice_open = false;
+  std::optional<Clock::Instant> notice_since;
+  // The eight panels that slide in and out, as the last view saw them: bit i open.
+  std::uint8_t panel_bits = 0;
+  std::array<std::optional<Clock::Instant>, 8> panel_opened_at{};
+  std::array<std::optional<Clock::Instant>, 8> panel_closed_at{};
 };
 
 // Waits for the exit duties: true when `done` became ready within `limit`.
@@ -227,6 +248,7 @@ struct App {
   std::array<bool, 3> connectivity{true, true, true};  // services, internet, game services
   std::map<std::string, Clock::Instant> started_at;
   std::optional<ui::WindowId> companion_window;
+  std::vector<ChatWindow> chat_windows;
   std::string greeting_name;
   Json featured_servers;                   // null until loaded
   Json saved_servers = Json::array();      // the "servers" of GET /servers
@@ -236,6 +258,7 @@ struct App {
   std::optional<Clock::Instant> look_change_started;
   std::optional<OutgoingLook> outgoing_look;
   bool account_menu_open = false;
+  bool friends_panel_open = false;
   bool worlds_panel_shown = false;
   std::optional<std::string> profile_menu_for;
   std::filesystem::path user_data;         // where the notes are saved; nothing saved when empty

@@ -69,32 +69,6 @@ void save_notes_step(App& app) {
 
 }  // namespace
 
-bool dialog_is_open(const App& app, std::uint8_t dialog) {
-  if (dialog == kDoctorDialog) return app.doctor.has_value();
-  if (dialog == kSetupDialog) return app.setup.has_value();
-  return dialog < 16 && (app.open_dialogs >> dialog & 1u) != 0;
-}
-
-void set_dialog_flag(App& app, std::uint8_t dialog, bool open) {
-  if (dialog >= 16) return;
-  const auto bit = static_cast<std::uint16_t>(1u << dialog);
-  app.open_dialogs = static_cast<std::uint16_t>(open ? (app.open_dialogs | bit) : (app.open_dialogs & ~bit));
-}
-
-std::optional<std::uint8_t> active_modal_kind(const App& app) {
-  for (std::uint8_t d = kAvatarDialog; d >= kDoctorDialog; --d)
-    if (dialog_is_open(app, d)) return d;
-  return std::nullopt;
-}
-
-std::optional<std::uint8_t> top_dialog_not_closing(const App& app) {
-  auto top = active_modal_kind(app);
-  if (!top || !app.held_close || app.held_close->dialog != *top) return top;
-  for (std::uint8_t d = static_cast<std::uint8_t>(*top + 1); d <= kAvatarDialog; ++d)
-    if (dialog_is_open(app, d) && d != app.held_close->dialog) return d;
-  return std::nullopt;
-}
-
 std::optional<std::uint8_t> dialog_closed_by(const Message& m) {
   const auto tag = app_tag(m);
   if (!tag) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "root/modal_table.h"
 
 namespace tarvik::app {
 
@@ -21,16 +22,8 @@ inline constexpr std::chrono::milliseconds kLookCaptureWait{400};
 inline constexpr std::chrono::milliseconds kLookCaptureLimit{450};
 inline constexpr std::chrono::milliseconds kOutgoingLookTime{320};
 
-bool dialog_is_open(const App& app, std::uint8_t dialog);
-// The dialog on top (the highest open number); none when none is open.
-std::optional<std::uint8_t> active_modal_kind(const App& app);
-// The dialog that should get keyboard actions: the top one, or the next open one above it
-// when the top one's close is held.
-std::optional<std::uint8_t> top_dialog_not_closing(const App& app);
 // The dialog a message closes or opens, when it is one of those messages.
 std::optional<std::uint8_t> dialog_closed_by(const Message& message);
 std::optional<std::uint8_t> dialog_opened_by(const Message& message);
-// Marks a dialog kept as a flag open or closed.
-void set_dialog_flag(App& app, std::uint8_t dialog, bool open);
 
 }  // namespace tarvik::app

@@ -2,6 +2,7 @@
 // draws one of them defines the function in its own file and removes it from here.
 #include "root/page_views.h"
 
+#include "i18n/translation.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
 
 namespace tarvik::app {
@@ -26,6 +27,13 @@ ui::Element view_texture_editor(const App&) { return nothing(); }
 std::optional<ui::Element> view_update_notice(const App&) { return std::nullopt; }
 ui::Element view_side_panel(const App&) { return nothing(); }
 ui::Element root_view_layers(const App&) { return nothing(); }
+
+// Without the friends and groups lists only the fixed names are known.
+std::string chat_title(const App&, std::string_view key) {
+  if (key == "p:party") return std::string(translate("Party chat"));
+  if (key.starts_with("g:")) return std::string(translate("Group chat"));
+  return std::string(translate("Chat"));
+}
 
 std::optional<ui::Element> view_drop_overlay(const App&) { return std::nullopt; }
 ui::Element view_dialogs(const App&, std::uint8_t) { return nothing(); }

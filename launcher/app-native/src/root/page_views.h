@@ -4,6 +4,8 @@
 // Views read `App`; those given `App&` may advance the animation cells they own.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -47,6 +49,10 @@ ui::Element view_side_panel(const App& app);
 ui::Element view_account_menu(const App& app);
 // The main window's top layers, stacked over every floating layer.
 ui::Element root_view_layers(const App& app);
+
+// The title of a popped-out chat: "Party chat", the group's name or "Group chat", the
+// friend's name or "Chat".
+std::string chat_title(const App& app, std::string_view key);
 
 // Modal layers.
 // The file drop overlay; none when the drop has nothing to show.

@@ -11,6 +11,9 @@
 #include "pictures/picture_cache.h"
 #include "profile_page/content_replies.h"
 #include "profile_page/installed/list_tasks.h"
+#include "root/modal_table.h"
+#include "root/root_view.h"
+#include "root/window_frame.h"
 #include "startup/flavor.h"
 #include "startup/single_instance.h"
 #include "startup/window_glue.h"
@@ -115,6 +118,7 @@ ui::Task LauncherProgram::boot() {
   Booted booted = boot_app(inputs);
   app_ = std::move(booted.app);
   app_.clock = &clock_;
+  app_.hooks.panels_moving = [this](Clock::Instant now) { return note_panel_transitions(app_, now); };
   carry_out(booted.task);
   handle_ready();
   return ui::Task::none();
@@ -152,17 +156,20 @@ void LauncherProgram::handle_ready() {
   doorbell_->ring();
 }
 
-std::string LauncherProgram::title(ui::WindowId) const { return current_flavor().name; }
+std::string LauncherProgram::title(ui::WindowId window) const { return window_title(app_, window); }
 
+// The main window's scale is worked out by its view from the text size and the window size.
 float LauncherProgram::scale_factor(ui::WindowId window) const {
-  if (window == app_.main_window || app_.main_window == 0) return ui_scale_;
-  return secondary_window_scale(ui_scale_);
+  if (window == app_.main_window || app_.main_window == 0) return app_.ui_scale > 0 ? app_.ui_scale : 1.f;
+  return secondary_window_scale(app_.ui_scale);
 }
 
 ui::Theme LauncherProgram::theme(ui::WindowId) const { return app_theme(); }
 
-// The page itself comes with the root view; until then the main window shows the page colour.
-ui::Element LauncherProgram::window_content(ui::WindowId) {
+// The main window shows the root view; other windows show the page colour until their
+// views come.
+ui::Element LauncherProgram::window_content(ui::WindowId window) {
+  if (window == app_.main_window || app_.main_window == 0) return view_main_window(app_);
   return ui::container(ui::Space(ui::Length::fill(), ui::Length::fill()))
       .width(ui::Length::fill())
       .height(ui::Length::fill())
@@ -184,7 +191,7 @@ ui::Element LauncherProgram::view(ui::WindowId window) {
   wrapping.role = main ? WindowRole::Main : WindowRole::PopOut;
   wrapping.launcher_name = current_flavor().name;
   wrapping.page_label = main_window_label(PageLabelInput{});
-  wrapping.ui_scale = ui_scale_;
+  wrapping.ui_scale = app_.ui_scale;
   return wrap_window_content(std::move(content), wrapping, window, *builder);
 }
 

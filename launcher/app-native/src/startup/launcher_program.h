@@ -64,7 +64,6 @@ class LauncherProgram final : public ui::qt::Program {
   std::unique_ptr<ExecutorHost> host_;
   JobTable jobs_;
   std::unique_ptr<AppExecutor> executor_;
-  float ui_scale_ = 1.f;
   std::uint64_t views_built_ = 0;
   std::map<ui::WindowId, std::unique_ptr<ui::A11yTreeBuilder>> accessibility_;
 };

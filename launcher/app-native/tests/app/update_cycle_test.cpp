@@ -38,7 +38,7 @@ TEST_F(UpdateCycleTest, ACloseWithMotionIsHandledOnceAtItsTick) {
   EXPECT_EQ(describe(wait), std::vector<std::string>{"message AppMsg::Noop +200ms"});
   ASSERT_TRUE(app.held_close.has_value());
   EXPECT_TRUE(dialog_is_open(app, kFinderDialog));  // still animating out
-  EXPECT_FALSE(top_dialog_not_closing(app).has_value());
+  EXPECT_FALSE(dialog_for_escape(app).has_value());
   send(tick(app.hold_counter));
   EXPECT_FALSE(dialog_is_open(app, kFinderDialog));
   EXPECT_FALSE(app.held_close.has_value());
@@ -71,7 +71,7 @@ TEST_F(UpdateCycleTest, AnotherCloseWhileOneIsHeldOrWithoutMotionGoesAtOnce) {
   send(finder(true));
   send(feedback(true));
   send(finder(false));
-  EXPECT_EQ(top_dialog_not_closing(app), std::optional<std::uint8_t>(kFeedbackDialog));
+  EXPECT_EQ(dialog_for_escape(app), std::optional<std::uint8_t>(kFeedbackDialog));
   EXPECT_TRUE(send(feedback(false)).is_none());
   EXPECT_FALSE(dialog_is_open(app, kFeedbackDialog));
   set_motion_mode("off");

@@ -197,8 +197,9 @@ TEST(LauncherProgram, OpensOneWindowOnAVirtualDisplay) {
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until) {
     windows = x.windows_titled("Tarvik");
-    if (!windows.empty() && x.pixel_at(windows[0].x + windows[0].width / 2, windows[0].y + windows[0].height / 2) ==
-                                0x0E0E12)
+    // The first frame covers the white root background.
+    if (!windows.empty() && x.pixel_at(windows[0].x + windows[0].width / 2, windows[0].y + windows[0].height / 2) !=
+                                0xFFFFFF)
       break;
     std::this_thread::sleep_for(20ms);
   }
@@ -206,10 +207,10 @@ TEST(LauncherProgram, OpensOneWindowOnAVirtualDisplay) {
   EXPECT_EQ(windows[0].width, 1280);
   EXPECT_EQ(windows[0].height, 800);
   EXPECT_FALSE(windows[0].decorated);
-  EXPECT_EQ(x.pixel_at(windows[0].x + 640, windows[0].y + 400), 0x0E0E12u);
-  EXPECT_TRUE(run.wait_for_mark("window toolkit starting"));
-  EXPECT_EQ(mark_names(run.marks()),
-            (std::vector<std::string>{"main", "one launcher checked", "duties started", "window toolkit starting"}));
+  EXPECT_NE(x.pixel_at(windows[0].x + 640, windows[0].y + 400), 0xFFFFFFu);
+  EXPECT_TRUE(run.wait_for_mark("first view"));
+  EXPECT_EQ(mark_names(run.marks()), (std::vector<std::string>{"main", "one launcher checked", "duties started",
+                                                                "window toolkit starting", "first view"}));
 
   // A second start hands over and opens no window.
   pid_t second = run.start({"--profile=x"}, env);

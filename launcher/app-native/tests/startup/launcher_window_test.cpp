@@ -1,6 +1,6 @@
 // The launcher's own program in a real window on a virtual X server, its runtime on a fake
-// clock and motion off: the window shows the page colour, and once the start-up work is
-// done an idle window builds no further frame.
+// clock and motion off: the window shows the root view, and once the start-up work is done
+// an idle window builds no further frame, also with a dialog open.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include "bridge/backend_cell.h"
 #include "bridge/bridge.h"
 #include "motion/motion.h"
+#include "root/modal_table.h"
 #include "startup/launcher_program.h"
 #include "window_test_support.h"
 
@@ -74,9 +75,12 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
     ui::qt::WindowHost* w = runtime.host(program.main_window());
     if (w == nullptr || !w->isExposed()) return false;
     shot = test::grab_window(w);
-    return !shot.isNull() && (shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF) == 0x0E0E12u;
+    return !shot.isNull() && (shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF) != 0;
   }));
   shot.save(QString::fromStdString(std::string(dir) + "/launcher.png"));
+  // The title strip's window buttons sit on their dark band at the top right.
+  const QRgb band = shot.pixel(shot.width() - 145, 40);
+  EXPECT_LT(qRed(band) + qGreen(band) + qBlue(band), 3 * 0x40) << std::hex << band;
   EXPECT_EQ(runtime.windows().size(), 1u);
   EXPECT_EQ(program.app().startup_profile, "survival");
   // The profile list was asked of the back end, whose absence came back as the page's error.
@@ -102,6 +106,22 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
     run_loop_for(20ms);
   }
   EXPECT_EQ(program.views_built(), seen) << "an idle window drew frames";
+
+  // With a dialog open (drawn at once without motion) the idle window stays still too.
+  program.update(Message(AppMsg::OpenFeedback, true));
+  runtime.on_event(program.main_window(), ui::make_event(ui::mouse::CursorMoved{{640, 400}}));
+  ASSERT_TRUE(active_modal_kind(program.app()).has_value());
+  for (int quiet = 0, round = 0; quiet < 10 && round < 100; ++round) {
+    run_loop_for(20ms);
+    quiet = program.views_built() == seen ? quiet + 1 : 0;
+    seen = program.views_built();
+  }
+  for (int step = 0; step < 20; ++step) {
+    clock.advance(100ms);
+    runtime.wake();
+    run_loop_for(20ms);
+  }
+  EXPECT_EQ(program.views_built(), seen) << "an idle window with a dialog drew frames";
 
   runtime.run_window_operation(ui::WindowOp::close(program.main_window()));
   run_loop_for(50ms);
