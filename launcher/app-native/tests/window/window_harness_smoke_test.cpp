@@ -27,14 +27,23 @@ TEST(WindowHarness, FindsClicksAndGrabsTheLauncherWindow) {
     return w && w->focused;
   })) << "a click activates the window";
 
-  Screenshot shot = session->screenshot("opened");
+  // The grab shows what the X server shows (a grab taken while something moves may differ, the
+  // next one not).
+  const std::pair<int, int> points[] = {{5, 5}, {640, 400}, {1270, 20}, {20, 790}, {1275, 795}};
+  Screenshot shot;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        shot = session->screenshot("opened");
+        for (auto [x, y] : points)
+          if (shot.pixel(x, y) != session->pixel_on_screen(x, y)) return false;
+        return true;
+      },
+      std::chrono::seconds(10)));
   ASSERT_TRUE(shot.valid());
   EXPECT_TRUE(std::filesystem::exists(shot.file));
   EXPECT_EQ(shot.image.size(), QSize(1280, 800));
   // The window covers the display's white root everywhere.
   EXPECT_LT(shot.share_of(window->bounds, 0xFFFFFF, 0), 0.01);
-  for (auto [x, y] : {std::pair{5, 5}, {640, 400}, {1270, 20}, {20, 790}, {1275, 795}})
-    EXPECT_EQ(shot.pixel(x, y), session->pixel_on_screen(x, y)) << x << "," << y;
 }
 
 }  // namespace
