@@ -15,6 +15,7 @@
 #include "root/root_view.h"
 #include "root/window_frame.h"
 #include "startup/flavor.h"
+#include "startup/program_hooks.h"
 #include "startup/single_instance.h"
 #include "startup/window_glue.h"
 #include "tarvik/ui/qt/window_host.h"
@@ -119,6 +120,11 @@ ui::Task LauncherProgram::boot() {
   app_ = std::move(booted.app);
   app_.clock = &clock_;
   app_.hooks.panels_moving = [this](Clock::Instant now) { return note_panel_transitions(app_, now); };
+  app_.hooks.monitor_work_area = [this](ui::WindowId window) { return window_work_area(runtime_, window); };
+  app_.hooks.open_folder = [this](const std::filesystem::path& folder) {
+    return open_launcher_folder(folder, app_.user_data);
+  };
+  app_.hooks.closing = process_closing_hooks();
   carry_out(booted.task);
   handle_ready();
   return ui::Task::none();

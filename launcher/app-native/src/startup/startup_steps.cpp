@@ -11,4 +11,7 @@ void handle_update_rollback_at_start() {}
 // The self-update duties come with the self-update subsystem.
 void run_startup_duties() {}
 
+// The exit duties come with the subsystems they finish.
+void run_exit_duties() {}
+
 }  // namespace tarvik::app

@@ -8,5 +8,8 @@ void migrate_former_data();
 void handle_update_rollback_at_start();
 // The self-update subsystem's start-up duties; returns once they are started.
 void run_startup_duties();
+// The duties before the launcher quits (the update rollback record, the error spool, the
+// usage queue, presence, the games it started); run on the closing thread.
+void run_exit_duties();
 
 }  // namespace tarvik::app
