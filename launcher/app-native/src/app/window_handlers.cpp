@@ -24,22 +24,6 @@ AppTask main_window_op(const App& app, ui::WindowOp (*make)(ui::WindowId)) {
   return window_op(make(app.main_window));
 }
 
-// The message that closes a dialog when Escape is pressed over it.
-std::optional<Message> dialog_close_message(std::uint8_t dialog) {
-  switch (dialog) {
-    case kDoctorDialog: return Message(AppMsg::CloseDoctor);
-    case kWhatsNewDialog: return Message(AppMsg::ChangelogCleared);
-    case kNoticeDialog: return Message(AppMsg::DismissNotice);
-    case kDeleteDialog: return Message(AppMsg::CloseDeleteDialog);
-    case kFinderDialog: return Message(AppMsg::ToggleFinder, false);
-    case kFeedbackDialog: return Message(AppMsg::OpenFeedback, false);
-    case kCrashDialog: return Message(AppMsg::DismissCrashDialog);
-    case kGuideDialog: return Message(AppMsg::GuideStep, GuideMove{false, 0});
-    case kAvatarDialog: return Message(AppMsg::OpenAvatarPicker, false);
-    default: return std::nullopt;  // the others close through their own pages
-  }
-}
-
 }  // namespace
 
 AppTask handle_navigate(App& app, const Message& message) {
@@ -101,7 +85,7 @@ AppTask handle_escape_pressed(App& app, const Message&) {
       if (app.setup && app.setup->step > 0) --app.setup->step;
       return {};
     }
-    if (auto close = dialog_close_message(*dialog)) return app.update(std::move(*close));
+    if (auto close = dialog_close_message(app, *dialog)) return app.update(std::move(*close));
     return {};
   }
   if (app.profile_menu_for) {

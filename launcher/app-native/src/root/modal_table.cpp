@@ -64,7 +64,7 @@ std::optional<Message> dialog_close_message(const App&, std::uint8_t kind) {
     case kFinderDialog: return Message(AppMsg::ToggleFinder, false);
     case kFeedbackDialog: return Message(AppMsg::OpenFeedback, false);
     case kCrashDialog: return Message(AppMsg::DismissCrashDialog);
-    case kGuideDialog: return Message(AppMsg::GuideStep, false);
+    case kGuideDialog: return Message(AppMsg::GuideStep, GuideMove{false, 0});
     case kAvatarDialog: return Message(AppMsg::OpenAvatarPicker, false);
     // The drop overlay goes with the drag, the setup wizard steps back, and the share,
     // update-all and Library dialogs close through their own pages' messages.

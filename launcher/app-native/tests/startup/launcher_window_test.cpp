@@ -93,35 +93,29 @@ TEST(LauncherWindowChild, ShowsThePageAndDrawsNothingWhileIdle) {
     runtime.wake();
     run_loop_for(20ms);
   }
-  std::uint64_t seen = program.views_built();
-  for (int quiet = 0, round = 0; quiet < 10 && round < 100; ++round) {
-    run_loop_for(20ms);
-    quiet = program.views_built() == seen ? quiet + 1 : 0;
-    seen = program.views_built();
-  }
-
-  for (int step = 0; step < 20; ++step) {
-    clock.advance(100ms);
-    runtime.wake();
-    run_loop_for(20ms);
-  }
-  EXPECT_EQ(program.views_built(), seen) << "an idle window drew frames";
+  // Waits until no frame came for ten rounds; then true when two seconds of the fake clock
+  // built no frame.
+  const auto idle_for_two_seconds = [&] {
+    std::uint64_t seen = program.views_built();
+    for (int quiet = 0, round = 0; quiet < 10 && round < 100; ++round) {
+      run_loop_for(20ms);
+      quiet = program.views_built() == seen ? quiet + 1 : 0;
+      seen = program.views_built();
+    }
+    for (int step = 0; step < 20; ++step) {
+      clock.advance(100ms);
+      runtime.wake();
+      run_loop_for(20ms);
+    }
+    return program.views_built() == seen;
+  };
+  EXPECT_TRUE(idle_for_two_seconds()) << "an idle window drew frames";
 
   // With a dialog open (drawn at once without motion) the idle window stays still too.
   program.update(Message(AppMsg::OpenFeedback, true));
   runtime.on_event(program.main_window(), ui::make_event(ui::mouse::CursorMoved{{640, 400}}));
   ASSERT_TRUE(active_modal_kind(program.app()).has_value());
-  for (int quiet = 0, round = 0; quiet < 10 && round < 100; ++round) {
-    run_loop_for(20ms);
-    quiet = program.views_built() == seen ? quiet + 1 : 0;
-    seen = program.views_built();
-  }
-  for (int step = 0; step < 20; ++step) {
-    clock.advance(100ms);
-    runtime.wake();
-    run_loop_for(20ms);
-  }
-  EXPECT_EQ(program.views_built(), seen) << "an idle window with a dialog drew frames";
+  EXPECT_TRUE(idle_for_two_seconds()) << "an idle window with a dialog drew frames";
 
   runtime.run_window_operation(ui::WindowOp::close(program.main_window()));
   run_loop_for(50ms);
