@@ -46,8 +46,29 @@ def build(tarball: str, stem: str, weight: str, out: str, subsets: list) -> int:
         except Exception as e:  # the merger refuses some combinations
             print(f"make_ttf: merge failed ({e}); keeping the first subset", file=sys.stderr)
             merged = TTFont(parts[0])
+        drop_letter_ligatures(merged)
         merged.save(out)
     return 0
+
+
+def drop_letter_ligatures(font) -> None:
+    """Letters are drawn one by one: the pixel face's "fi" and "fl" ligatures are as wide
+    as a lone "f" and read as another letter at heading sizes. Ligatures of figures and
+    signs (fractions, arrows) stay."""
+    if "GSUB" not in font or not font["GSUB"].table.LookupList:
+        return
+    letters = {name for code, name in font.getBestCmap().items() if chr(code).isalpha()}
+    for lookup in font["GSUB"].table.LookupList.Lookup:
+        if lookup.LookupType != 4:
+            continue
+        for sub in lookup.SubTable:
+            for first, ligatures in list(sub.ligatures.items()):
+                kept = [l for l in ligatures
+                        if not (first in letters and all(c in letters for c in l.Component))]
+                if kept:
+                    sub.ligatures[first] = kept
+                else:
+                    del sub.ligatures[first]
 
 
 if __name__ == "__main__":

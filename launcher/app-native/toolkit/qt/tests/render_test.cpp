@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,26 @@ TEST(HeadlessRender, WithoutTheBuiltInFontsTextIsDrawnInTheSystemFace) {
   EXPECT_PRED2(near_double, ink2.height(), ink1.height());
   EXPECT_PRED2(near_double, ink2.left(), ink1.left());
   EXPECT_PRED2(near_double, ink2.top(), ink1.top());
+}
+
+// The pixel face's "fi" and "fl" ligatures are as wide as a lone "f" and read as another
+// letter in headings ("Your first profile"): letters are drawn one by one.
+TEST(HeadlessRender, ThePixelFaceDrawsLettersOneByOne) {
+  ASSERT_FALSE(embedded_fonts().empty()) << "the font packages were not there at build time; run scripts/setup.sh";
+  const QFont face = text_system().qfont(Font{"Pixelify Sans", 600, false}, 48);
+  auto glyphs_drawn = [&](const QString& text) {
+    QTextLayout layout(text, face);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype count = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) count += run.glyphIndexes().size();
+    return count;
+  };
+  for (const char* word : {"first", "profile", "offline"}) {
+    const QString text = QString::fromLatin1(word);
+    EXPECT_EQ(glyphs_drawn(text), text.size()) << word;
+  }
 }
 
 // Renders a display list made by `draw` into a 100 x 100 image on black.
