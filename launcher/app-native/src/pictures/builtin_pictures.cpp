@@ -4,9 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "pictures/qimage_pixels.h"
-#include "tarvik/ui/qt/images.h"
 
 namespace tarvik::app {
 
@@ -23,7 +24,7 @@ QImage canvas(int w, int h) {
 }
 
 // The mark: a rounded block with a lighter top face, centred in the canvas.
-std::string draw_mark(int w, int h) {
+QImage draw_mark_pixels(int w, int h) {
   QImage image = canvas(w, h);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -34,8 +35,11 @@ std::string draw_mark(int w, int h) {
   p.drawRoundedRect(box, side * 0.22, side * 0.22);
   p.setBrush(kAccent.lighter(140));
   p.drawRoundedRect(QRectF(box.x(), box.y(), side, side * 0.35), side * 0.22, side * 0.22);
-  return png_of(image);
+  p.end();
+  return image;
 }
+
+std::string draw_mark(int w, int h) { return png_of(draw_mark_pixels(w, h)); }
 
 std::string draw_blocks(bool steps) {
   QImage image = canvas(480, 440);
@@ -85,13 +89,23 @@ ui::Image square_logo_mark_picture() {
 
 std::optional<ui::Image> app_icon_pixels() {
   static const std::optional<ui::Image> pixels = []() -> std::optional<ui::Image> {
-    auto decoded = ui::qt::decode_image(ui::Image::from_bytes(draw_mark(1024, 1024)));
-    if (decoded.status != ui::qt::DecodedImage::Status::Ok) return std::nullopt;
-    QImage small = decoded.image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Scaled straight from the drawn pixels: a trip through PNG bytes and back costs the
+    // first frame most of its time and changes nothing the 64 x 64 pixels show.
+    const QImage drawn = draw_mark_pixels(1024, 1024);
+    if (drawn.isNull()) return std::nullopt;
+    QImage small = drawn.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (small.width() != 64 || small.height() != 64) return std::nullopt;
     return rgba_image(small);
   }();
   return pixels;
+}
+
+void prepare_app_icon_pixels() {
+  try {
+    std::thread([] { (void)app_icon_pixels(); }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the title bar makes them on first use.
+  }
 }
 
 const std::array<ui::Image, 12>& default_avatar_pictures() {

@@ -18,9 +18,12 @@ ui::Image setup_blocks_picture();
 ui::Image setup_steps_picture();
 // 512 x 512.
 ui::Image square_logo_mark_picture();
-// The 1,024 x 1,024 application icon decoded and resized to 64 x 64 RGBA; absent when
-// the icon cannot be decoded.
+// The 1,024 x 1,024 application icon resized to 64 x 64 RGBA; absent when it cannot be
+// drawn.
 std::optional<ui::Image> app_icon_pixels();
+// Starts making the icon's pixels on a thread of its own, so that the title bar of the
+// first frame finds them made (or waits only for the rest of the work).
+void prepare_app_icon_pixels();
 // Twelve avatars to pick from, numbers 0 to 11.
 const std::array<ui::Image, 12>& default_avatar_pictures();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "pictures/builtin_pictures.h"
 #include "startup/launch_environment.h"
 #include "startup/launcher_program.h"
 #include "startup/single_instance.h"
@@ -68,6 +69,7 @@ int run_main(int argc, char** argv) {
   }
   // The toolkit's fonts and defaults are built in; from here the toolkit takes the thread.
   startup_log_mark("window toolkit starting");
+  prepare_app_icon_pixels();
   // Only the program's name reaches Qt; the profile arguments are the application's.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
