@@ -69,13 +69,14 @@ int run_main(int argc, char** argv) {
   }
   // The toolkit's fonts and defaults are built in; from here the toolkit takes the thread.
   startup_log_mark("window toolkit starting");
-  prepare_app_icon_pixels();
   // Only the program's name reaches Qt; the profile arguments are the application's.
   static int qt_argc = 1;
   static char* qt_argv[] = {argv[0], nullptr};
   // A widgets application, so the built-in file dialog can open where the desktop offers no
   // file chooser.
   QApplication app(qt_argc, qt_argv);
+  // Drawing needs the application's fonts, so the icon's thread starts once it exists.
+  prepare_app_icon_pixels();
   LauncherOptions options;
   options.args.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
   LauncherProgram program(std::move(options));
