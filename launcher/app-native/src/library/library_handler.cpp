@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/settings_doc.h"
+#include "library/selection_actions.h"
 #include "replies/lenient.h"
 
 namespace tarvik::app {
@@ -120,8 +121,7 @@ AppTask handle_library(App& app, const Message& message) {
   if (*tag == LibraryMessage::SelectionAction) {
     const auto* kind = inner->get<SelectionActionKind>();
     if (!kind) return {};
-    // The bulk actions of the selection bar come with the list view.
-    if (*kind != SelectionActionKind::CloseDeleteDialog) return {};
+    if (*kind != SelectionActionKind::CloseDeleteDialog) return apply_library_selection(app, *kind);
   }
   if (*tag == LibraryMessage::TourStep) {
     const auto* step = inner->get<std::uint64_t>();
