@@ -149,6 +149,13 @@ std::string deleted_button_text(std::size_t count) {
   return tr("Recently deleted") + std::string(kDot) + std::to_string(count);
 }
 
+// An item's own picture, fitted into the same 40 × 40 box as the kind's icon tile.
+ui::Element picture_box(const ui::Image& picture) {
+  return ui::container(fitted_picture_c(picture, CornerRadii{10, 10, 10, 10}, false))
+      .width(ui::Length::fixed(40))
+      .height(ui::Length::fixed(40));
+}
+
 ui::Element kind_icon_tile(std::string_view kind, ui::Color colour) {
   const IconId icon = kind == "resourcepack" ? 24 : kind == "shader" ? 28 : kind == "datapack" ? 25 : 2;
   return ui::container(icon_element(icon, 18, colour))
@@ -302,7 +309,7 @@ ui::Element view_content_row(const ContentRowInput& in) {
   if (e.icon) {
     const float veil_alpha = e.enabled ? 0.f : 0.55f;
     const ui::Color veil = resolve_pair(kVeilColor).scale_alpha(veil_alpha);
-    picture = ui::stack(fitted_picture_c(*e.icon, CornerRadii{10, 10, 10, 10}, false),
+    picture = ui::stack(picture_box(*e.icon),
                         ui::container(ui::Space(ui::Length::fixed(40), ui::Length::fixed(40)))
                             .style([veil](const ui::Theme&) {
                               ui::ContainerStyle s;
@@ -487,7 +494,7 @@ ui::Element view_recently_deleted(const ProfilePageState& page, const InstalledM
   if (page.deleted_items.empty())
     std::move(body).push(entry(label(tr("Nothing was removed in the last week."), 13).color(muted_text_color())));
   for (const TrashEntry& item : page.deleted_items) {
-    ui::Element picture = item.icon ? fitted_picture_c(*item.icon, CornerRadii{10, 10, 10, 10}, false)
+    ui::Element picture = item.icon ? picture_box(*item.icon)
                                     : kind_icon_tile(item.kind, faint_text());
     std::string second = deleted_kind_text(item.kind, item.folder) + std::string(kDot) +
                          removed_age_text(now_ms, item.deleted_at);
