@@ -30,9 +30,7 @@ constexpr IconId kIconTrash = 32;
 ui::Text label(std::string text, float size) { return ui::text(std::move(text)).size(size).line_height(kLineHeight); }
 
 ui::Element text_button(std::string text, Message message, std::optional<ui::Color> colour = std::nullopt) {
-  auto caption = label(text, 13);
-  if (colour) caption = std::move(caption).color(*colour);
-  auto b = ui::button(std::move(caption)).padding(ui::Padding{7, 12, 7, 12}).style(quiet_button_fn()).on_press(message);
+  auto b = ui::button(colour ? label(text, 13).color(*colour) : label(text, 13)).padding(ui::Padding{7, 12, 7, 12}).style(quiet_button_fn()).on_press(message);
   A11yDescription d;
   d.label = std::move(text);
   return focusable_button_element(FocusButton{std::move(d), std::nullopt, std::move(b), std::move(message)});

@@ -76,7 +76,8 @@ ui::Element view_selection_bar(const App& app, const std::vector<std::string>& v
                  .on_input([](std::string text) { return make::library(Message(LibraryMessage::MoveGroupTextChanged, std::move(text))); })
                  .size(13)
                  .width(ui::Length::fixed(170));
-  if (any) box = std::move(box).on_submit(action(SelectionActionKind::MoveToGroup));
+  ui::Element box_element = any ? ui::Element(std::move(box).on_submit(action(SelectionActionKind::MoveToGroup)))
+                                : ui::Element(std::move(box));
   A11yDescription box_name;
   box_name.label = placeholder;
   box_name.role = A11yRole::TextInput;
@@ -86,7 +87,7 @@ ui::Element view_selection_bar(const App& app, const std::vector<std::string>& v
                           control(std::move(play_button), when_any(SelectionActionKind::Play), play),
                           quiet(translate_to_string("Duplicate"), when_any(SelectionActionKind::Duplicate)),
                           quiet(translate_to_string("Back up"), when_any(SelectionActionKind::BackUp)),
-                          wrap_focusable(std::move(box), std::nullopt).accessible(std::move(box_name)),
+                          wrap_focusable(std::move(box_element), std::nullopt).accessible(std::move(box_name)),
                           quiet(translate_to_string("Move"), when_any(SelectionActionKind::MoveToGroup)),
                           control(std::move(delete_button), when_any(SelectionActionKind::AskDelete), del))
                      .spacing(6)
