@@ -273,7 +273,10 @@ ui::Element view_java_choice(const ProfilePageState& page) {
                             .width(ui::Length::fill());
     ui::Button use = ui::button(label(tr("Use it"), 13)).padding(ui::Padding::xy(14, 8)).on_press(save);
     std::move(block).push(
-        ui::row(std::move(field), focusable(std::move(use), save, tr("Use it"))).spacing(8).align_items(ui::Alignment::Center));
+        ui::row(std::move(field), focusable(std::move(use), save, tr("Use it")))
+            .spacing(8)
+            .align_items(ui::Alignment::Center)
+            .width(ui::Length::fill()));
   }
   if (!page.java_note.empty()) {
     const ui::Color tone = page.java_note_is_problem
@@ -284,6 +287,7 @@ ui::Element view_java_choice(const ProfilePageState& page) {
   return ui::container(ui::container(std::move(block)).padding(16).width(ui::Length::fill()).style([](const ui::Theme&) {
            return card_style_raised();
          }))
+      .width(ui::Length::fill())
       .max_width(900);
 }
 
@@ -302,7 +306,8 @@ ui::Element view_profile_tab(ProfileTabContext c) {
     case 2:
     case 3: {
       if (!c.settings_view) return loading_line();
-      ui::Element body = ui::column(std::move(*c.settings_view), view_java_choice(page)).spacing(14);
+      ui::Element body =
+          ui::column(std::move(*c.settings_view), view_java_choice(page)).spacing(14).width(ui::Length::fill());
       ScrollArea area = scroll_area(std::move(body));
       area.scrollable = std::move(area.scrollable).id(ui::Id("profile-settings-scroll"));
       return smooth_scroll_element(std::move(area));
