@@ -39,6 +39,13 @@ class ListViewTest : public WidgetTest {
     return out;
   }
   static bool has(const Texts& v, std::string_view s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+  bool strong_border() {
+    const auto quads = h.display_list().all<ui::draw::FillQuad>();
+    return std::any_of(quads.begin(), quads.end(), [](const auto& q) {
+      return q.quad.border.width == 2 && q.quad.border.color == accent_strong_color();
+    });
+  }
+
   App app;
   LibraryInputs in;
 };
@@ -65,6 +72,32 @@ TEST_F(ListViewTest, a_parent_heading_counts_its_subgroups_and_folding_it_hides_
   EXPECT_FALSE(has(shown, "b"));
   EXPECT_FALSE(has(shown, "Pack p"));
   EXPECT_TRUE(has(shown, "Pack r"));
+}
+
+TEST_F(ListViewTest, right_press_swaps_the_actions_for_the_menu_and_leaving_restores_them) {
+  const std::vector<ProfileGroupBucket> buckets{{std::nullopt, {0}}};
+  Texts shown = show(buckets);
+  EXPECT_TRUE(has(shown, "Open"));
+  EXPECT_FALSE(strong_border());
+  h.take_messages();
+  h.click({640, 30}, ui::mouse::Button::Right);
+  auto sent = h.take_messages();
+  ASSERT_EQ(sent.size(), 1u);
+  app.update(sent[0]);
+
+  shown = show(buckets);
+  for (const char* item : {"Edit", "Duplicate", "Share", "Export", "Back up", "Check files", "Delete"})
+    EXPECT_TRUE(has(shown, item)) << item;
+  EXPECT_FALSE(has(shown, "Open"));
+  EXPECT_TRUE(strong_border());
+
+  h.move_to({640, 30});
+  h.take_messages();
+  h.leave();
+  for (const Message& m : h.take_messages()) app.update(m);
+  shown = show(buckets);
+  EXPECT_TRUE(has(shown, "Open"));
+  EXPECT_FALSE(strong_border());
 }
 
 TEST_F(ListViewTest, selection_mode_leaves_room_for_the_check_box_and_ignores_right_presses) {
