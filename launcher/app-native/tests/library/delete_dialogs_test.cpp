@@ -5,7 +5,10 @@
 #include "app_test_support.h"
 #include "app/constructors.h"
 #include "i18n/translation.h"
+#include "library/actions_menu.h"
 #include "library/delete_dialogs.h"
+#include "library/list_view.h"
+#include "library/selection_bar.h"
 #include "library/library_handler.h"
 #include "tarvik/ui/accessibility.h"
 
@@ -138,6 +141,48 @@ TEST_F(DeleteDialogsTest, one_profile_question_for_a_profile_gone_meanwhile_draw
   app.delete_dialog = "gone";
   EXPECT_FALSE(view_delete_profile_dialog(app));
   EXPECT_EQ(app.delete_dialog, "gone");
+}
+
+bool deletes(const Message& m) {
+  if (m.is(AppMsg::DeleteProfile)) return true;
+  const Message* inner = m.inner();
+  return inner && inner->is(LibraryMessage::SelectionAction) && *inner->get<SelectionActionKind>() == SelectionActionKind::Delete;
+}
+
+TEST_F(DeleteDialogsTest, no_control_outside_the_questions_deletes) {
+  app.library.selection = std::vector<std::string>{"p0", "p1"};
+  app.profile_menu_for = "p0";
+  for (const ProfileMenuItem& item : profile_menu_items(app, "p0")) EXPECT_FALSE(deletes(item.message)) << item.label;
+
+  LibraryInputs in;
+  const auto row = [&] { return view_library_list_row(app, app.profiles[0], in, 0); };
+  const std::vector<std::function<ui::Element()>> trees = {
+      [&] { return view_selection_bar(app, {"p0", "p1"}); },
+      row,
+      [&] {
+        app.library.selection.reset();
+        return row();
+      },
+      [&] {
+        app.profile_menu_for.reset();
+        return row();
+      },
+  };
+  for (std::size_t t = 0; t < trees.size(); ++t) {
+    h.view(trees[t]());
+    h.draw();
+    std::vector<ui::A11yNode> all;
+    h.operate(ui::a11y_collect(ui::A11yRequest{}, &all));
+    std::size_t pressed = 0;
+    for (const ui::A11yNode& n : all) {
+      if (n.name.empty() || n.bounds.width <= 0) continue;
+      h.take_messages();
+      h.click(n.bounds.center());
+      for (const Message& m : h.take_messages()) EXPECT_FALSE(deletes(m)) << "tree " << t << ", " << n.name;
+      ++pressed;
+    }
+    EXPECT_GE(pressed, 3u) << "tree " << t;
+  }
 }
 
 }  // namespace
