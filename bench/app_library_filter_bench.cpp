@@ -2,7 +2,8 @@
 // nested one level), 1280 x 800 at scale 1, raster backend. Each step types one more letter
 // of "survival": the update stores the search, the page is built and laid out again, the
 // frame is recorded, damaged against the one before and only the damaged areas painted.
-// Also timed: the visible-profile filter alone for the same letters. Run it beside
+// The same typing is timed in List mode, with the list body built from the visible
+// profiles' group buckets. Also timed: the visible-profile filter alone for the same letters. Run it beside
 // bench_app_look_cards_bench (the element layer's 60-card frame).
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "i18n/translation.h"
 #include "library/library_model.h"
 #include "library/library_view.h"
+#include "library/list_view.h"
 #include "tarvik/ui/display_list.h"
 #include "tarvik/ui/qt/raster.h"
 #include "tarvik/ui/qt/text_system.h"
@@ -48,6 +50,13 @@ void fill_library(app::App& a) {
   a.settings = Json{{"ui", std::move(ui)}};
 }
 
+// The page in Grid mode, or List mode's body over the same visible profiles.
+ui::Element library_body(const app::App& a, const app::LibraryInputs& in, bool list) {
+  if (!list) return app::view_library_page(a, in);
+  auto visible = app::visible_profiles(a.profiles, a.library, a.tarvik_versions, a.settings);
+  return app::view_library_list(a, in, app::group_buckets(a.profiles, visible, a.settings));
+}
+
 struct Typing {
   ui::qt::QtTextSystem& text;
   app::App a;
@@ -59,11 +68,12 @@ struct Typing {
   QImage target{static_cast<int>(kWindow.width), static_cast<int>(kWindow.height), QImage::Format_ARGB32_Premultiplied};
   ui::mouse::Cursor cursor = ui::mouse::Cursor::available(ui::Point{640, 120});
   std::size_t typed = 0;
+  bool list = false;
 
-  explicit Typing(ui::qt::QtTextSystem& t) : text(t) {
+  Typing(ui::qt::QtTextSystem& t, bool list_mode) : text(t), list(list_mode) {
     fill_library(a);
     in.width.window_width = kWindow.width;
-    ui.rebuild(app::view_library_page(a, in), kWindow, current);
+    ui.rebuild(library_body(a, in, list), kWindow, current);
     ui.draw(current, app::app_theme(), ui::Style{}, cursor);
     QPainter p(&target);
     backend.paint(p, current, 1, ui::Color::hex(0x0e0e12));
@@ -74,7 +84,7 @@ struct Typing {
     typed = typed == kTyped.size() ? 0 : typed + 1;
     a.update(app::make::library_search_changed(std::string(kTyped.substr(0, typed))));
     std::swap(before, current);
-    ui.rebuild(app::view_library_page(a, in), kWindow, current);
+    ui.rebuild(library_body(a, in, list), kWindow, current);
     current.clear();
     ui.draw(current, app::app_theme(), ui::Style{}, cursor);
     const std::vector<ui::Rectangle> damaged = ui::damage(before, current);
@@ -90,10 +100,17 @@ ui::qt::QtTextSystem& text_system() {
 
 void BM_LibraryKeystroke(benchmark::State& state) {
   app::set_current_language(0);
-  Typing t(text_system());
+  Typing t(text_system(), false);
   for (auto _ : state) t.keystroke();
 }
 BENCHMARK(BM_LibraryKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryListKeystroke(benchmark::State& state) {
+  app::set_current_language(0);
+  Typing t(text_system(), true);
+  for (auto _ : state) t.keystroke();
+}
+BENCHMARK(BM_LibraryListKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_LibraryVisibleProfiles(benchmark::State& state) {
   app::App a;
