@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "focus/focus_wrapper.h"
+#include "focus/labelled_field.h"
 #include "i18n/translation.h"
 #include "styles/page_styles.h"
 #include "tarvik/ui/qt/text_input.h"
@@ -66,14 +67,17 @@ VersionPickerKeys version_picker_keys(const std::vector<std::string>& versions,
 ui::Element view_new_profile_panel(const App& app) {
   if (!app.new_profile) return ui::Space(ui::Length::shrink(), ui::Length::shrink());
   const std::string placeholder = translate_to_string("Profile name");
-  ui::Element name = ui::qt::text_input(placeholder, app.new_profile->name)
-                         .id(ui::Id("new-profile-name"))
-                         .on_input([](std::string typed) { return Message(AppMsg::NewProfileNameChanged, std::move(typed)); })
-                         .on_submit(Message(AppMsg::CreateProfile))
-                         .size(14)
-                         .padding(ui::Padding::all(10))
-                         .style(field_style_a)
-                         .width(ui::Length::fill());
+  InputHandler on_input = std::make_shared<const std::function<ui::Message(std::string)>>(
+      [](std::string typed) { return Message(AppMsg::NewProfileNameChanged, std::move(typed)); });
+  ui::Element input = ui::qt::text_input(placeholder, app.new_profile->name)
+                          .id(ui::Id("new-profile-name"))
+                          .on_input(*on_input)
+                          .on_submit(Message(AppMsg::CreateProfile))
+                          .size(14)
+                          .padding(ui::Padding::all(10))
+                          .style(field_style_a)
+                          .width(ui::Length::fill());
+  ui::Element name = labelled_text_field(std::move(input), placeholder, std::move(on_input));
   auto column = ui::column(
                     ui::text(translate_to_string("New profile"))
                         .size(16)

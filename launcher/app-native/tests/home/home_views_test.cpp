@@ -14,6 +14,7 @@
 #include "i18n/translation.h"
 #include "root/page_views.h"
 #include "styles/shared_styles.h"
+#include "tarvik/ui/accessibility.h"
 
 namespace tarvik::app {
 namespace {
@@ -203,6 +204,22 @@ TEST_F(HomeViewTest, NewProfilePanelAndItsVersionKeys) {
   const auto sent = h.take_messages();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(app_tag(sent[0]), AppMsg::CreateProfile);
+
+  // Accessibility clients find the name field by its label and fill it as typing would.
+  std::vector<ui::A11yNode> nodes;
+  h.operate(ui::a11y_collect(ui::A11yRequest{}, &nodes));
+  const auto field = std::find_if(nodes.begin(), nodes.end(), [](const ui::A11yNode& n) { return n.role == ui::A11yRole::TextInput; });
+  ASSERT_NE(field, nodes.end());
+  EXPECT_EQ(field->name, "Profile name");
+  ui::A11yRequest fill;
+  fill.target = *field->target;
+  fill.kind = ui::A11yRequest::SetValue{"E2E World"};
+  h.operate(ui::a11y_collect(fill, &nodes));
+  h.redraw_event();
+  const auto typed = h.take_messages();
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_EQ(app_tag(typed[0]), AppMsg::NewProfileNameChanged);
+  EXPECT_EQ(*typed[0].get<std::string>(), "E2E World");
 }
 
 TEST_F(HomeViewTest, ProfilePanelNarrowsTheSectionsAndSlidesIn) {
