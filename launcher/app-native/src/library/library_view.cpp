@@ -10,8 +10,11 @@
 #include "home/play_button.h"
 #include "home/profile_facts.h"
 #include "i18n/translation.h"
+#include "library/actions_menu.h"
 #include "library/library_groups.h"
 #include "library/library_handler.h"
+#include "library/list_view.h"
+#include "library/selection_bar.h"
 #include "pictures/picture_cache.h"
 #include "profile_page/installed/installed_views.h"
 #include "root/page_views.h"
@@ -428,15 +431,16 @@ ui::Element view_profile_card(const App& app, const ProfileEntry& entry, const L
   if (selecting) return profile_selection_overlay(app, entry.id, std::move(card), 16 * c, false);
   const bool active = in.active_profile && *in.active_profile < app.profiles.size() &&
                       app.profiles[*in.active_profile].id == entry.id;
-  if (!active) return card;
-  return ui::stack(std::move(card), ui::container(ui::Space(ui::Length::fill(), ui::Length::fill()))
-                                         .width(ui::Length::fill())
-                                         .height(ui::Length::fill())
-                                         .style([c](const ui::Theme&) {
-                                           ui::ContainerStyle s;
-                                           s.border = ui::Border{accent_strong_color(), 2, ui::Radius::all(16 * c)};
-                                           return s;
-                                         }));
+  if (active)
+    card = ui::stack(std::move(card), ui::container(ui::Space(ui::Length::fill(), ui::Length::fill()))
+                                          .width(ui::Length::fill())
+                                          .height(ui::Length::fill())
+                                          .style([c](const ui::Theme&) {
+                                            ui::ContainerStyle s;
+                                            s.border = ui::Border{accent_strong_color(), 2, ui::Radius::all(16 * c)};
+                                            return s;
+                                          }));
+  return view_profile_actions_menu(app, entry.id, std::move(card));
 }
 
 ui::Element view_group_header(const App& app, const std::optional<std::string>& group, std::uint64_t count) {
@@ -561,8 +565,15 @@ ui::Element view_library_page(const App& app, const LibraryInputs& in) {
     const char* notice = app.library.any_filter() ? "No profiles match those filters." : "No profiles match that search.";
     page.push_back(label(tr(notice), 13).color(muted_text_color()));
   }
-  // The list rows come with the list view; until then both modes show the grid.
-  page.push_back(view_grid(app, in, group_buckets(app.profiles, visible, app.settings)));
+  if (app.library.selection) {
+    std::vector<std::string> ids;
+    ids.reserve(visible.size());
+    for (const ProfileEntry* p : visible) ids.push_back(p->id);
+    page.push_back(view_selection_bar(app, ids));
+  }
+  auto buckets = group_buckets(app.profiles, visible, app.settings);
+  if (library_list_view(app.settings)) page.push_back(view_library_list(app, in, buckets));
+  else page.push_back(view_grid(app, in, std::move(buckets)));
   return column();
 }
 
