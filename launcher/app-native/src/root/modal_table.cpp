@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/constructors.h"
 #include "app/update_cycle.h"
 #include "root/page_views.h"
 
@@ -21,6 +22,7 @@ bool dialog_is_open(const App& app, std::uint8_t kind) {
     case kDoctorDialog: return app.doctor.has_value();
     case kSetupDialog: return app.setup.has_value();
     case kDeleteDialog: return app.delete_dialog.has_value();
+    case kLibraryDialog: return app.library.delete_dialog.has_value();
     default: return kind >= kDoctorDialog && kind <= kLastModalKind && (app.open_dialogs >> kind & 1u) != 0;
   }
 }
@@ -29,6 +31,11 @@ void set_dialog_flag(App& app, std::uint8_t dialog, bool open) {
   if (dialog == kDeleteDialog) {
     // The question is open only while it names a profile; its opening handler names it.
     if (!open) app.delete_dialog.reset();
+    return;
+  }
+  if (dialog == kLibraryDialog) {
+    // Likewise the Library's question is open only while it lists the picked profiles.
+    if (!open) app.library.delete_dialog.reset();
     return;
   }
   if (dialog > kLastModalKind) return;
@@ -61,13 +68,15 @@ std::optional<Message> dialog_close_message(const App&, std::uint8_t kind) {
     case kWhatsNewDialog: return Message(AppMsg::ChangelogCleared);
     case kNoticeDialog: return Message(AppMsg::DismissNotice);
     case kDeleteDialog: return Message(AppMsg::CloseDeleteDialog);
+    case kLibraryDialog:
+      return make::library(Message(LibraryMessage::SelectionAction, SelectionActionKind::CloseDeleteDialog));
     case kFinderDialog: return Message(AppMsg::ToggleFinder, false);
     case kFeedbackDialog: return Message(AppMsg::OpenFeedback, false);
     case kCrashDialog: return Message(AppMsg::DismissCrashDialog);
     case kGuideDialog: return Message(AppMsg::GuideStep, GuideMove{false, 0});
     case kAvatarDialog: return Message(AppMsg::OpenAvatarPicker, false);
-    // The drop overlay goes with the drag, the setup wizard steps back, and the share,
-    // update-all and Library dialogs close through their own pages' messages.
+    // The drop overlay goes with the drag, the setup wizard steps back, and the share and
+    // update-all dialogs close through their own pages' messages.
     default: return std::nullopt;
   }
 }

@@ -36,6 +36,5 @@ std::string chat_title(const App&, std::string_view key) {
 }
 
 std::optional<ui::Element> view_drop_overlay(const App&) { return std::nullopt; }
-ui::Element view_dialogs(const App&, std::uint8_t) { return nothing(); }
 
 }  // namespace tarvik::app
