@@ -1,5 +1,7 @@
 #include "library/list_view.h"
 
+#include <utility>
+
 #include "app/constructors.h"
 #include "focus/focus_wrapper.h"
 #include "home/play_button.h"
@@ -22,6 +24,11 @@
 
 namespace tarvik::app {
 namespace {
+
+// A row: the 58-pixel banner between 10 pixels above and below; a group heading.
+constexpr float kListRowHeight = 78;
+constexpr float kListHeadingHeight = 32;
+constexpr float kListGap = 8;
 
 constexpr IconId kIconExport = 39;
 constexpr IconId kIconFolder = 12;
@@ -116,6 +123,8 @@ ui::Element view_library_list_row(const App& app, const ProfileEntry& p, const L
   const bool strong = !selecting && (active || menu_open);
   auto framed = ui::container(std::move(line))
                     .width(ui::Length::fill())
+                    .height(ui::Length::fixed(kListRowHeight))
+                    .align_y(ui::Alignment::Center)
                     .padding(ui::Padding{10, 12, 10, selecting ? 48.0f : 12.0f})
                     .style([strong](const ui::Theme&) {
                       ui::ContainerStyle s;
@@ -132,20 +141,49 @@ ui::Element view_library_list_row(const App& app, const ProfileEntry& p, const L
   return slide_in(std::move(row), list_row_entrance(app, k), 0, 24);
 }
 
+// Only the rows within one screen above and below the view are built, the others stand as
+// empty space of their height, so typing in the search stays quick with many profiles.
 ui::Element view_library_list(const App& app, const LibraryInputs& in, const std::vector<ProfileGroupBucket>& buckets) {
   const bool headings = has_named_bucket(buckets);
-  std::vector<ui::Element> body;
-  std::uint64_t k = 0;
-  for (const ProfileGroupBucket& b : buckets) {
-    if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
-    if (headings) body.push_back(view_group_header(app, b.name, group_count(buckets, b)));
-    if (b.name && ui_group_closed(app.settings, *b.name)) continue;
-    for (std::size_t i : b.members)
-      if (i < app.profiles.size()) body.push_back(view_library_list_row(app, app.profiles[i], in, k++));
-  }
-  return ui::scrollable(ui::Column(std::move(body)).spacing(8).width(ui::Length::fill()))
-      .width(ui::Length::fill())
-      .height(ui::Length::fill());
+  const float offset = app.library.grid_offset;
+  return ui::responsive([&app, in, buckets, headings, offset](ui::Size size) -> ui::Element {
+    const float from = offset - size.height;
+    const float to = offset + 2 * size.height;
+    std::vector<ui::Element> body;
+    float y = 0;
+    float skipped = 0;
+    auto place = [&](float height, auto build) {
+      const float step = height + kListGap;
+      if (y + step >= from && y <= to) {
+        if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
+        body.push_back(ui::container(build())
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fixed(step))
+                           .padding(ui::Padding{0, 0, kListGap, 0}));
+      } else {
+        skipped += step;
+      }
+      y += step;
+    };
+    std::uint64_t k = 0;
+    for (const ProfileGroupBucket& b : buckets) {
+      if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
+      if (headings) place(kListHeadingHeight, [&] { return view_group_header(app, b.name, group_count(buckets, b)); });
+      if (b.name && ui_group_closed(app.settings, *b.name)) continue;
+      for (std::size_t i : b.members) {
+        if (i >= app.profiles.size()) continue;
+        const std::uint64_t row = k++;
+        place(kListRowHeight, [&] { return view_library_list_row(app, app.profiles[i], in, row); });
+      }
+    }
+    if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
+    return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .on_scroll([](const ui::ScrollViewport& v) {
+          return make::library(Message(LibraryMessage::GridScrolled, v.absolute.y));
+        });
+  });
 }
 
 }  // namespace tarvik::app
