@@ -225,6 +225,7 @@ ui::Element account_button(const App& app) {
   return guide_ring(app, "Settings", focusable(std::move(button), toggle, std::string(translate("Your account"))));
 }
 
+// Named after its icon, so that assistive tools (and the window tests) tell the three apart.
 ui::Element window_button(std::uint8_t icon, ui::Message message, bool close) {
   ui::Element button = ui::button(icon_box(icon, 14, primary_text(), 34)).padding(0).style([close](const ui::Theme&, ui::ButtonStatus status) {
     ui::ButtonStyle s;
@@ -233,7 +234,8 @@ ui::Element window_button(std::uint8_t icon, ui::Message message, bool close) {
       s.background = ui::Background{close ? resolve_pair(kDangerColor) : primary_text(0.1f)};
     return s;
   }).on_press(message);
-  return focusable(std::move(button), message);
+  const auto name = icon_name(icon);
+  return focusable(std::move(button), message, name ? std::optional(std::string(translate(*name))) : std::nullopt);
 }
 
 }  // namespace
