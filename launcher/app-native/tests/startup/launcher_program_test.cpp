@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 #include <thread>
 
@@ -220,6 +221,29 @@ TEST(LauncherProgram, OpensOneWindowOnAVirtualDisplay) {
   x.request_close(windows[0].id);
   EXPECT_EQ(run.wait_exit(first), 0) << run.errors();
   EXPECT_EQ(run.errors().find("built-in fonts missing"), std::string::npos) << run.errors();
+}
+
+// On a screen smaller than the window's own size the window opens to fit the monitor's work
+// area, centred across, and closing it ends the launcher.
+TEST(LauncherProgram, FitsASmallScreenAndEndsWhenClosed) {
+  if (!have_xvfb()) GTEST_SKIP() << "needs Xvfb";
+  testing::VirtualXServer x("1366x768x24");
+  LauncherRun run;
+  const pid_t pid =
+      run.start({}, {"DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb", "TARVIK_RENDERER=software"});
+  std::vector<testing::VirtualXServer::TopWindow> windows;
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < until) {
+    windows = x.windows_titled("Tarvik");
+    if (windows.size() == 1 && windows[0].height == 768 && windows[0].x == 43) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(windows.size(), 1u) << run.errors();
+  EXPECT_EQ((std::array{windows[0].x, windows[0].y, windows[0].width, windows[0].height}),
+            (std::array{43, 0, 1280, 768}));
+
+  x.request_close(windows[0].id);
+  EXPECT_EQ(run.wait_exit(pid, 10s), 0) << run.errors();
 }
 
 }  // namespace
