@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/constructors.h"
+#include "app/user_data.h"
 #include "bridge/bridge.h"
 #include "focus/focus_wrapper.h"
 #include "home/new_profile_panel.h"
@@ -11,6 +12,8 @@
 #include "home/profile_facts.h"
 #include "i18n/translation.h"
 #include "library/actions_menu.h"
+#include "library/card_banner.h"
+#include "library/library_entrance.h"
 #include "library/library_groups.h"
 #include "library/library_handler.h"
 #include "library/list_view.h"
@@ -34,6 +37,7 @@
 #include "widgets/buttons.h"
 #include "widgets/equal_columns.h"
 #include "widgets/icon_element.h"
+#include "widgets/page_wrappers.h"
 #include "widgets/placeholders.h"
 
 namespace tarvik::app {
@@ -49,11 +53,11 @@ constexpr IconId kIconChevronDown = 44;
 constexpr IconId kIconEmpty = 1;
 constexpr IconId kIconGrid = 1;
 constexpr IconId kIconList = 38;
-constexpr float kBannerHeight = 168;
 // The card's height: the banner, two lines of name, the facts line and the buttons row.
 constexpr float kCardHeight = 312;
 constexpr float kHeadingHeight = 32;
 constexpr float kGridGap = 12;
+constexpr float kCardEntranceRise = 32;
 
 Message lib(LibraryMessage tag) { return make::library(Message(tag)); }
 template <class T>
@@ -312,6 +316,7 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
     std::vector<ui::Element> body;
     float y = 0;
     float skipped = 0;
+    std::uint64_t shown = 0;  // cards counted so far, built or not, for the entrance stagger
     auto place = [&](float height, auto build) {
       const float step = height + kGridGap;
       if (y + step >= from && y <= to) {
@@ -330,10 +335,13 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
       if (headings) place(kHeadingHeight, [&] { return view_group_header(app, b.name, bucket_count(buckets, b)); });
       if (bucket_folded(app.settings, b)) continue;
       for (std::size_t first = 0; first < b.members.size(); first += columns) {
+        const std::uint64_t row_start = shown;
+        shown += std::min(columns, b.members.size() - first);
         place(kCardHeight, [&] {
           std::vector<ui::Element> row;
           for (std::size_t i = first; i < b.members.size() && i < first + columns; ++i)
-            row.push_back(view_profile_card(app, app.profiles[b.members[i]], in));
+            row.push_back(slide_in(view_profile_card(app, app.profiles[b.members[i]], in),
+                                   library_entrance(app, row_start + (i - first)), 0, kCardEntranceRise));
           return ui::Element(EqualColumns(std::move(row), columns, kGridGap));
         });
       }
@@ -380,15 +388,8 @@ ui::Element view_profile_card(const App& app, const ProfileEntry& entry, const L
   const bool selecting = app.library.selection.has_value();
   const Message open(AppMsg::OpenProfile, entry.id);
 
-  auto plain = ui::container(ui::Space(ui::Length::fill(), ui::Length::fixed(kBannerHeight)))
-                   .width(ui::Length::fill())
-                   .height(ui::Length::fixed(kBannerHeight))
-                   .style([](const ui::Theme&) {
-                     ui::ContainerStyle s;
-                     s.background = theme_color(0x262630, 0xE6EAE3);
-                     return s;
-                   });
-  auto banner = focusable(ui::button(std::move(plain)).padding(0).on_press(open), open, entry.name);
+  auto banner = focusable(ui::button(card_banner(app, entry, in.user_data, c)).padding(0).on_press(open), open,
+                          entry.name);
   ui::Element banner_area = ui::stack(std::move(banner), top_left_badge(entry, in, selecting));
   if (in.tarvik_versions.contains(entry.game_version)) {
     banner_area = ui::stack(std::move(banner_area),
@@ -536,6 +537,7 @@ LibraryInputs library_inputs(const App& app) {
   in.width.scale = app.ui_scale > 0 ? app.ui_scale : 1;
   in.tarvik_versions = app.tarvik_versions;
   in.backend_home = backend_home_folder();
+  in.user_data = user_data_folder();
   in.active_profile = app.selected_profile;
   in.new_profile_open = app.new_profile.has_value();
   return in;

@@ -19,6 +19,7 @@ struct LibraryInputs {
   PageWidth width;
   std::set<std::string> tarvik_versions;
   std::optional<std::filesystem::path> backend_home;  // where profile folders hold icon.png
+  std::filesystem::path user_data;                    // where the profiles' own banners are
   std::optional<std::size_t> active_profile;
   bool new_profile_open = false;
 };
