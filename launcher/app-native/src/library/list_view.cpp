@@ -1,5 +1,6 @@
 #include "library/list_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/constructors.h"
@@ -147,13 +148,18 @@ ui::Element view_library_list(const App& app, const LibraryInputs& in, const std
   const bool headings = has_named_bucket(buckets);
   const float offset = app.library.grid_offset;
   return ui::responsive([&app, in, buckets, headings, offset](ui::Size size) -> ui::Element {
-    const float from = offset - size.height;
-    const float to = offset + 2 * size.height;
     std::vector<ui::Element> body;
     float y = 0;
     float skipped = 0;
+    float from = 0;
+    float to = 0;
+    bool measuring = true;
     auto place = [&](float height, auto build) {
       const float step = height + kListGap;
+      if (measuring) {
+        y += step;
+        return;
+      }
       if (y + step >= from && y <= to) {
         if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
         body.push_back(ui::container(build())
@@ -166,16 +172,28 @@ ui::Element view_library_list(const App& app, const LibraryInputs& in, const std
       y += step;
     };
     std::uint64_t k = 0;
-    for (const ProfileGroupBucket& b : buckets) {
-      if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
-      if (headings) place(kListHeadingHeight, [&] { return view_group_header(app, b.name, group_count(buckets, b)); });
-      if (b.name && ui_group_closed(app.settings, *b.name)) continue;
-      for (std::size_t i : b.members) {
-        if (i >= app.profiles.size()) continue;
-        const std::uint64_t row = k++;
-        place(kListRowHeight, [&] { return view_library_list_row(app, app.profiles[i], in, row); });
+    auto lay_out = [&] {
+      for (const ProfileGroupBucket& b : buckets) {
+        if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
+        if (headings) place(kListHeadingHeight, [&] { return view_group_header(app, b.name, group_count(buckets, b)); });
+        if (b.name && ui_group_closed(app.settings, *b.name)) continue;
+        for (std::size_t i : b.members) {
+          if (i >= app.profiles.size()) continue;
+          const std::uint64_t row = k++;
+          place(kListRowHeight, [&] { return view_library_list_row(app, app.profiles[i], in, row); });
+        }
       }
-    }
+    };
+    // The first pass measures: a search or a fold may have shortened the list below the
+    // last scroll position, which then stands at the list's end.
+    lay_out();
+    const float shown_from = std::clamp(offset, 0.0f, std::max(0.0f, y - size.height));
+    from = shown_from - size.height;
+    to = shown_from + 2 * size.height;
+    measuring = false;
+    y = 0;
+    k = 0;
+    lay_out();
     if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
     return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
         .width(ui::Length::fill())

@@ -7,6 +7,7 @@
 #include "i18n/translation.h"
 #include "library/list_view.h"
 #include "motion/motion.h"
+#include "tarvik/ui/accessibility.h"
 #include "theme/appearance.h"
 
 namespace tarvik::app::test {
@@ -133,6 +134,33 @@ TEST_F(ListViewTest, later_rows_enter_together) {
   }
   app.nav.page = Page::Home;
   EXPECT_EQ(list_row_entrance(app, 0), 0) << "the entrance belongs to another page";
+}
+
+TEST_F(ListViewTest, only_the_rows_near_the_scroll_position_are_built) {
+  std::vector<std::size_t> members;
+  for (int i = 0; i < 300; ++i) {
+    ProfileEntry e;
+    e.id = "n" + std::to_string(i);
+    e.name = "Many " + std::to_string(i);
+    members.push_back(app.profiles.size());
+    app.profiles.push_back(e);
+  }
+  const auto built = [&](std::string_view name) {
+    std::vector<ui::A11yNode> all;
+    h.operate(ui::a11y_collect(ui::A11yRequest{}, &all));
+    return std::any_of(all.begin(), all.end(), [&](const ui::A11yNode& n) { return n.name == name; });
+  };
+  struct Case {
+    float offset;
+    const char* built;
+    const char* not_built;
+  };
+  for (const Case c : {Case{0, "Many 0", "Many 299"}, Case{20000, "Many 240", "Many 0"}, Case{1e6f, "Many 299", "Many 100"}}) {
+    app.update(make::library(Message(LibraryMessage::GridScrolled, c.offset)));
+    show({{std::nullopt, members}});
+    EXPECT_TRUE(built(c.built)) << c.offset;
+    EXPECT_FALSE(built(c.not_built)) << c.offset;
+  }
 }
 
 }  // namespace
