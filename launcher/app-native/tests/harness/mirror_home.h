@@ -2,6 +2,8 @@
 // Points a launcher home at a loopback game mirror (launch/launch_mirror.h): the mirror's hosts
 // routed to its fixture and trusted, and the game service base addresses set to them. The data
 // folder a preparation needs comes from LaunchMirror::prepare_data_folder(home.backend()).
+#include <cstdlib>
+
 #include "harness/window_harness.h"
 #include "launch/launch_mirror.h"
 #include "tarvik/backend/game/service_hosts.h"
@@ -21,6 +23,10 @@ inline void use_mirror(LauncherHome& home, const testing::LaunchMirror& mirror) 
   for (const auto& [name, value] : settings) home.set_setting(name, *value);
   const std::string cdn = h.modrinth_cdn;
   home.set_setting("TARVIK_MODRINTH_FILE_HOST", cdn.substr(cdn.find("://") + 3));
+  // The client bundle's download base, manifest and shipped folder, which the mirror sets in
+  // this process only.
+  for (const char* name : {"TARVIK_CLIENT_BASE", "TARVIK_CLIENT_MANIFEST", "TARVIK_CLIENT_BUNDLE"})
+    if (const char* value = std::getenv(name)) home.set_setting(name, value);
 }
 
 }  // namespace tarvik::harness

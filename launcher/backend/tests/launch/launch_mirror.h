@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +41,39 @@ inline constexpr const char* kMirrorAccountName = "Alex_2";
 inline constexpr const char* kMirrorAccessToken = "mc-access-token-0123456789abcdef";
 // A game version the client bundle has a jar for (with the shared assets jar).
 inline constexpr const char* kMirrorGameVersion = "1.21.1";
+
+// The file whose appearance in its game folder ends the waiting game below.
+inline constexpr const char* kStopGameFile = "stop-game";
+
+// A client jar whose main class, a real game for the system JDK, prints its arguments and then
+// runs until a file named kStopGameFile appears in its working folder (the profile's folder).
+// Built with the JDK's compiler in `work`; empty when there is no compiler or it fails.
+inline std::string waiting_game_client(const std::filesystem::path& work) {
+  namespace fs = std::filesystem;
+  const fs::path javac = "/usr/lib/jvm/default-java/bin/javac";
+  if (!fs::is_regular_file(javac)) return {};
+  const fs::path source = work / "src" / "net" / "minecraft" / "client" / "main" / "Main.java";
+  fs::create_directories(source.parent_path());
+  write_file(source,
+             "package net.minecraft.client.main;\n"
+             "public class Main {\n"
+             "  public static void main(String[] args) throws Exception {\n"
+             "    System.out.println(\"game arguments: \" + String.join(\" \", args));\n"
+             "    System.out.flush();\n"
+             "    java.io.File stop = new java.io.File(\"" + std::string(kStopGameFile) + "\");\n"
+             "    while (!stop.exists()) Thread.sleep(50);\n"
+             "    System.out.println(\"game ends\");\n"
+             "  }\n"
+             "}\n");
+  const fs::path classes = work / "classes";
+  const std::string command = "'" + javac.string() + "' --release 17 -d '" + classes.string() + "' '" +
+                              source.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return {};
+  const fs::path main_class = classes / "net" / "minecraft" / "client" / "main" / "Main.class";
+  if (!fs::is_regular_file(main_class)) return {};
+  return prepare_testing::make_zip({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n"},
+                                    {"net/minecraft/client/main/Main.class", read_file(main_class)}});
+}
 
 // The service address settings of a whole launch, pointed at the mirror's host names.
 inline std::vector<std::pair<const char*, std::string>> mirror_address_settings() {
