@@ -8,6 +8,7 @@
 #include "app_test_support.h"
 #include "i18n/translation.h"
 #include "library/library_view.h"
+#include "pictures/picture_cache.h"
 
 namespace tarvik::app::test {
 namespace {
@@ -20,6 +21,7 @@ class LibraryEntranceTest : public WidgetTest {
     in.width.window_width = 1280;
     app.nav.page = Page::Library;
   }
+  ~LibraryEntranceTest() override { reset_fitted_pictures(); }  // no banner renderings left behind at exit
   void entered(Page page) {
     app.view_records.switch_page = page;
     app.view_records.switched_at = app.now();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_test_support.h"
+#include "pictures/picture_cache.h"
 #include "app/constructors.h"
 #include "i18n/translation.h"
 #include "library/library_view.h"
@@ -12,6 +13,7 @@ namespace {
 
 class LibraryPageModesTest : public WidgetTest {
  protected:
+  ~LibraryPageModesTest() override { reset_fitted_pictures(); }  // no banner renderings left behind at exit
   LibraryPageModesTest() {
     set_current_language(0);
     h.resize(ui::Size{1280, 800});

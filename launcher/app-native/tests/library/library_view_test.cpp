@@ -12,6 +12,7 @@
 #include "i18n/translation.h"
 #include "library/library_handler.h"
 #include "library/library_view.h"
+#include "pictures/picture_cache.h"
 #include "tarvik/ui/accessibility.h"
 
 namespace tarvik::app::test {
@@ -43,7 +44,10 @@ class LibraryViewTest : public WidgetTest {
     h.resize(ui::Size{1280, 800});
     in.width.window_width = 1280;
   }
-  ~LibraryViewTest() override { set_current_language(0); }
+  ~LibraryViewTest() override {
+    set_current_language(0);
+    reset_fitted_pictures();  // no banner renderings left behind at exit
+  }
 
   std::vector<Drawn> show(ui::Element e) {
     h.view(std::move(e));
