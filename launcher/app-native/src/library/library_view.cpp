@@ -311,14 +311,19 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
   const float offset = app.library.grid_offset;
   return ui::responsive([&app, in, buckets = std::move(buckets), headings, offset](ui::Size size) -> ui::Element {
     const std::size_t columns = grid_columns(size.width);
-    const float from = offset - size.height;
-    const float to = offset + 2 * size.height;
+    float from = 0;
+    float to = 0;
     std::vector<ui::Element> body;
     float y = 0;
     float skipped = 0;
+    bool measuring = true;
     std::uint64_t shown = 0;  // cards counted so far, built or not, for the entrance stagger
     auto place = [&](float height, auto build) {
       const float step = height + kGridGap;
+      if (measuring) {
+        y += step;
+        return;
+      }
       if (y + step >= from && y <= to) {
         if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
         body.push_back(ui::container(build())
@@ -330,22 +335,34 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
       }
       y += step;
     };
-    for (const ProfileGroupBucket& b : buckets) {
-      if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
-      if (headings) place(kHeadingHeight, [&] { return view_group_header(app, b.name, bucket_count(buckets, b)); });
-      if (bucket_folded(app.settings, b)) continue;
-      for (std::size_t first = 0; first < b.members.size(); first += columns) {
-        const std::uint64_t row_start = shown;
-        shown += std::min(columns, b.members.size() - first);
-        place(kCardHeight, [&] {
-          std::vector<ui::Element> row;
-          for (std::size_t i = first; i < b.members.size() && i < first + columns; ++i)
-            row.push_back(slide_in(view_profile_card(app, app.profiles[b.members[i]], in),
-                                   library_entrance(app, row_start + (i - first)), 0, kCardEntranceRise));
-          return ui::Element(EqualColumns(std::move(row), columns, kGridGap));
-        });
+    auto lay_out = [&] {
+      for (const ProfileGroupBucket& b : buckets) {
+        if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
+        if (headings) place(kHeadingHeight, [&] { return view_group_header(app, b.name, bucket_count(buckets, b)); });
+        if (bucket_folded(app.settings, b)) continue;
+        for (std::size_t first = 0; first < b.members.size(); first += columns) {
+          const std::uint64_t row_start = shown;
+          shown += std::min(columns, b.members.size() - first);
+          place(kCardHeight, [&] {
+            std::vector<ui::Element> row;
+            for (std::size_t i = first; i < b.members.size() && i < first + columns; ++i)
+              row.push_back(slide_in(view_profile_card(app, app.profiles[b.members[i]], in),
+                                     library_entrance(app, row_start + (i - first)), 0, kCardEntranceRise));
+            return ui::Element(EqualColumns(std::move(row), columns, kGridGap));
+          });
+        }
       }
-    }
+    };
+    // The first pass measures: a search or a fold may have shortened the grid below the
+    // last scroll position, which then stands at the grid's end.
+    lay_out();
+    const float shown_from = std::clamp(offset, 0.0f, std::max(0.0f, y - size.height));
+    from = shown_from - size.height;
+    to = shown_from + 2 * size.height;
+    measuring = false;
+    y = 0;
+    shown = 0;
+    lay_out();
     if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
     return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
         .on_scroll([](const ui::ScrollViewport& v) { return lib(LibraryMessage::GridScrolled, v.absolute.y); });

@@ -207,6 +207,11 @@ TEST_F(LibraryViewTest, the_grid_builds_only_the_rows_near_its_scroll_position) 
   show_page();
   EXPECT_FALSE(node("Pack 0"));
   EXPECT_TRUE(node("Pack 119"));
+  // Far past the end (the grid shortened by a search or a fold), the last rows still show.
+  app.update(make::library(Message(LibraryMessage::GridScrolled, 1e6f)));
+  show_page();
+  EXPECT_TRUE(node("Pack 119"));
+  EXPECT_FALSE(node("Pack 0"));
 }
 
 TEST_F(LibraryViewTest, the_view_switch_marks_its_mode_and_sends_the_other) {
