@@ -23,6 +23,14 @@ std::optional<Control> wait_for_lowest(const LauncherRun& run, const std::string
   return found;
 }
 
+std::optional<Control> highest(const LauncherRun& run, const std::string& name) {
+  std::optional<Control> best;
+  for (const Control& c : run.controls())
+    if (c.name == name && c.role == "push button" && !c.bounds.empty() && (!best || c.bounds.y < best->bounds.y))
+      best = c;
+  return best;
+}
+
 std::uint32_t main_colour(const Screenshot& shot, const Rect& area) {
   std::map<std::uint32_t, int> counts;
   for (int y = area.y; y < area.y + area.height; ++y)

@@ -13,6 +13,10 @@ namespace tarvik::harness {
 std::optional<Control> lowest(const LauncherRun& run, const std::string& name, const std::string& role = {});
 std::optional<Control> wait_for_lowest(const LauncherRun& run, const std::string& name, const std::string& role = {});
 
+// Of the showing push buttons with that name, the one highest on the screen: a selection bar's
+// action over the rows' own buttons of the same name.
+std::optional<Control> highest(const LauncherRun& run, const std::string& name);
+
 // The colour most of the area's pixels have.
 std::uint32_t main_colour(const Screenshot& shot, const Rect& area);
 

@@ -67,16 +67,6 @@ std::optional<Control> title_label(const LauncherRun& run, const std::string& ti
   return std::nullopt;
 }
 
-// Of the showing controls with that name, the one highest on the screen (the selection bar's
-// action over the rows' own buttons of the same name).
-std::optional<Control> highest(const LauncherRun& run, const std::string& name) {
-  std::optional<Control> best;
-  for (const Control& c : run.controls())
-    if (c.name == name && c.role == "push button" && !c.bounds.empty() && (!best || c.bounds.y < best->bounds.y))
-      best = c;
-  return best;
-}
-
 class InstalledTabWindow : public ::testing::Test {
  protected:
   void SetUp() override {

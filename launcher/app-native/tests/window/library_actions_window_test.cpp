@@ -55,16 +55,6 @@ std::optional<Control> wait_showing(const LauncherRun& run, const std::string& n
   return found;
 }
 
-// Of the showing push buttons with that name, the one highest on the screen: the selection
-// bar's action over the rows' own buttons of the same name.
-std::optional<Control> highest(const LauncherRun& run, const std::string& name) {
-  std::optional<Control> best;
-  for (const Control& c : run.controls())
-    if (c.name == name && c.role == "push button" && !c.bounds.empty() && (!best || c.bounds.y < best->bounds.y))
-      best = c;
-  return best;
-}
-
 int profile_folders(const fs::path& instances) {
   int n = 0;
   for (const auto& entry : fs::directory_iterator(instances))
