@@ -64,6 +64,12 @@ ui::Element focusable(ui::Element control, ui::Message message, std::optional<st
   return focusable_button_element(FocusButton{std::move(accessible), std::nullopt, std::move(control), std::move(message)});
 }
 
+// An icon-only button is announced by its icon's translated name.
+std::optional<std::string> icon_label(std::uint8_t icon) {
+  const auto name = icon_name(icon);
+  return name ? std::optional(std::string(translate(*name))) : std::nullopt;
+}
+
 ui::Element guide_ring(const App& app, std::string_view label, ui::Element element) {
   if (!guide_marks(app, label)) return element;
   ui::Element ring = ui::container(ui::Space(Length::fill(), Length::fill()))
@@ -117,13 +123,13 @@ ui::Element nav_icon_button(std::uint8_t icon, bool selected, const std::optiona
   const ui::Color colour = selected ? primary_text() : muted_text_color();
   ui::Element box = icon_box(icon, 18, colour, 38);
   ui::Element content = badge ? ui::Element(ui::stack(std::move(box), badge_element(*badge))) : std::move(box);
-  return focusable(tile_button(std::move(content), 38, selected, message), message);
+  return focusable(tile_button(std::move(content), 38, selected, message), message, icon_label(icon));
 }
 
 ui::Element history_button(std::uint8_t icon, std::string_view label, std::optional<ui::Message> message) {
   const ui::Color colour = message ? primary_text() : resolve_pair(kPrimaryTextColor).with_alpha(0.3f);
   ui::Element button = tile_button(icon_box(icon, 14, colour, 30), 30, false, message);
-  if (message) button = focusable(std::move(button), *message);
+  if (message) button = focusable(std::move(button), *message, icon_label(icon));
   return tooltip_below(std::move(button), std::string(translate(label)));
 }
 
@@ -234,8 +240,7 @@ ui::Element window_button(std::uint8_t icon, ui::Message message, bool close) {
       s.background = ui::Background{close ? resolve_pair(kDangerColor) : primary_text(0.1f)};
     return s;
   }).on_press(message);
-  const auto name = icon_name(icon);
-  return focusable(std::move(button), message, name ? std::optional(std::string(translate(*name))) : std::nullopt);
+  return focusable(std::move(button), message, icon_label(icon));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/update_cycle.h"
 #include "app_test_support.h"
+#include "tarvik/ui/accessibility.h"
 #include "theme/palette.h"
 
 namespace tarvik::app {
@@ -141,6 +144,17 @@ TEST_F(TitleBar, BackWithoutHistorySendsNothing) {
   EXPECT_FALSE(back_sends());
   app.nav.back.push_back(HistoryEntry{Page::Library, std::nullopt});
   EXPECT_TRUE(back_sends());
+}
+
+// Icon-only controls are announced by name, so a screen reader can tell them apart.
+TEST_F(TitleBar, IconButtonsCarryTheirNames) {
+  app.nav.back.push_back(HistoryEntry{Page::Library, std::nullopt});
+  h.resize({1400, 38});
+  h.view(view_title_bar(app, 1400, now()));
+  std::vector<ui::A11yNode> all;
+  h.operate(ui::a11y_collect(ui::A11yRequest{}, &all));
+  for (const char* name : {"Back", "Search", "Friends", "Notifications", "Minimize", "Maximize", "Close"})
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const ui::A11yNode& n) { return n.name == name; })) << name;
 }
 
 }  // namespace
