@@ -1,7 +1,8 @@
 // A new player's road in the real launcher window, on a game mirror: an offline name from the
-// welcome step and a first profile from Home, up to the hero with its Play. The mirror's game is a
-// real one for the system JDK that ends once its stop file appears in the profile's folder; the
-// client jar fails and one asset fails, stalls or is served as the test says.
+// welcome step and a first profile from Home, made on the Library, up to Home's hero with its
+// Play. The mirror's game is a real one for the system JDK that ends once its stop file appears
+// in the profile's folder; the client jar fails and one asset fails, stalls or is served as the
+// test says.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "harness/mirror_home.h"
+#include "harness/screen_checks.h"
 #include "harness/window_harness.h"
 #include "launch/launch_mirror.h"
 #include "tarvik/digest.h"
@@ -58,12 +60,6 @@ std::optional<Control> wait_for_field(const LauncherRun& run, const std::string&
   std::optional<Control> found;
   wait_until([&] { return (found = find_field(run, name)).has_value(); });
   return found;
-}
-
-// A control's bounds on the screen, drawn: it holds more than one colour.
-void expect_drawn(const Screenshot& shot, const Control& c) {
-  ASSERT_FALSE(c.bounds.empty()) << c.name;
-  EXPECT_GT(shot.distinct_colours(c.bounds), 1) << c.name << " in " << shot.file;
 }
 
 enum class AssetAnswer { Fail, Stall, Serve };
@@ -168,12 +164,19 @@ TEST_F(HomeWindow, ANewPlayerGoesFromAnOfflineNameToTheirFirstProfile) {
     session->click(create);
   }
 
-  // The hero names the profile, with the accent Play.
+  // The panel lives on the Library; the player goes back to Home, where the hero names the
+  // profile with the accent Play.
+  ASSERT_TRUE(run.wait_until_gone("Create profile", 10s)) << "the panel closes";
+  ASSERT_TRUE(run.wait_for_text("E2E World")) << run.dump();
+  {
+    auto home_tab = run.wait_for_control("Home", "push button");
+    ASSERT_TRUE(home_tab) << run.dump();
+    session->click(*home_tab);
+  }
   Control play;
   {
-    ASSERT_TRUE(run.wait_for_text("E2E World")) << run.dump();
+    ASSERT_TRUE(run.wait_until_gone("Search profiles", 10s)) << run.dump();
     auto [shot, button] = shot_of(run, "Play", "hero", "push button");
-    ASSERT_TRUE(run.wait_until_gone("Create profile", 10s)) << "the panel closes";
     play = button;
     expect_drawn(shot, play);
     EXPECT_TRUE(greenish(dominant_colour(shot, play.bounds))) << std::hex << dominant_colour(shot, play.bounds);
