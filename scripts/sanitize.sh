@@ -42,11 +42,12 @@ run_asan() {
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   echo "sanitize: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-  # The real sign-in window is left out here: its web engine is a prebuilt program with helper
+  # The real sign-in window (its own tests and the window walk that opens it) is left out
+  # here: its web engine is a prebuilt program with helper
   # processes of its own, and under the sanitizers a page's script navigation never reaches the
   # window (the case ends in the plain suite). The window's address, navigation and data-folder
   # rules run here through the sign-in library's own tests.
-  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -E '^SignInWindowTest\.'
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 -E '^(SignInWindowTest|SignInServices|SignInWalk)\.'
 }
 
 # The tests that run threads against each other: profile store and its lock, back-end events,
