@@ -32,8 +32,5 @@ std::optional<ui::Element> view_profile_settings(const App&, const ProfilePageSt
 std::optional<ui::Element> view_profile_logs(const App&, const ProfilePageState&) { return std::nullopt; }
 std::optional<ui::Element> view_pack_panel(const App&, const ProfilePageState&) { return std::nullopt; }
 std::optional<ui::Element> view_bad_mod_banner(const App&, const ProfilePageState&) { return std::nullopt; }
-ui::Element profile_play_button(const App&, const std::string& profile_id) {
-  return primary_button(std::string(translate("Play")), std::optional(ui::Message(AppMsg::PlayOrStop, profile_id)));
-}
 
 }  // namespace tarvik::app

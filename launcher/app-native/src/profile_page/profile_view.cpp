@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "focus/focus_wrapper.h"
+#include "home/play_button.h"
 #include "i18n/translation.h"
 #include "library/library_state.h"
 #include "motion/motion.h"
@@ -351,7 +352,7 @@ ui::Element view_profile_page(const App& app, const ProfilePageState& page, ui::
 
   ui::Element header_row = ui::row(focusable(std::move(back_button), back, tr("Library")), std::move(badges),
                                    space_fill(), ui::Row(std::move(actions)).spacing(6),
-                                   profile_play_button(app, page.profile_id))
+                                   play_button(app, page.profile_id, false))
                                .spacing(12)
                                .align_items(ui::Alignment::Center);
   ui::Element title = label(page.name, profile_title_size(space.height))

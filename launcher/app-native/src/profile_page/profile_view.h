@@ -77,6 +77,5 @@ std::optional<ui::Element> view_profile_settings(const App& app, const ProfilePa
 std::optional<ui::Element> view_profile_logs(const App& app, const ProfilePageState& page);
 std::optional<ui::Element> view_pack_panel(const App& app, const ProfilePageState& page);
 std::optional<ui::Element> view_bad_mod_banner(const App& app, const ProfilePageState& page);
-ui::Element profile_play_button(const App& app, const std::string& profile_id);
 
 }  // namespace tarvik::app

@@ -50,6 +50,14 @@ TEST_F(ProfileView, header_shows_the_version_line_and_the_update_it_belongs_to) 
   EXPECT_EQ(find(shown, "Skyblock")->size, 36);
 }
 
+TEST_F(ProfileView, the_headers_play_button_follows_the_game) {
+  EXPECT_TRUE(find(texts(), "Play"));
+  app.running_ids.insert("p1");
+  const auto running = texts();
+  EXPECT_TRUE(find(running, "Stop"));
+  EXPECT_FALSE(find(running, "Play"));
+}
+
 TEST_F(ProfileView, header_gives_up_text_actions_then_the_update_name_as_it_narrows) {
   const std::string line = profile_version_line("1.21.1", "fabric");
   const std::optional<std::string> update = "Tricky Trials";
