@@ -17,6 +17,7 @@
 #include "library/library_groups.h"
 #include "library/library_handler.h"
 #include "library/list_view.h"
+#include "library/near_rows.h"
 #include "library/selection_bar.h"
 #include "pictures/picture_cache.h"
 #include "profile_page/installed/installed_views.h"
@@ -304,38 +305,14 @@ std::uint64_t bucket_count(const std::vector<ProfileGroupBucket>& buckets, const
   return n;
 }
 
-// Only the rows within one screen above and below the view are built; the others stand
-// as empty space of their height, so typing in the search stays quick with many profiles.
 ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<ProfileGroupBucket> buckets) {
   const bool headings = has_named_bucket(buckets);
   const float offset = app.library.grid_offset;
   return ui::responsive([&app, in, buckets = std::move(buckets), headings, offset](ui::Size size) -> ui::Element {
     const std::size_t columns = grid_columns(size.width);
-    float from = 0;
-    float to = 0;
-    std::vector<ui::Element> body;
-    float y = 0;
-    float skipped = 0;
-    bool measuring = true;
     std::uint64_t shown = 0;  // cards counted so far, built or not, for the entrance stagger
-    auto place = [&](float height, auto build) {
-      const float step = height + kGridGap;
-      if (measuring) {
-        y += step;
-        return;
-      }
-      if (y + step >= from && y <= to) {
-        if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
-        body.push_back(ui::container(build())
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fixed(step))
-                           .padding(ui::Padding{0, 0, kGridGap, 0}));
-      } else {
-        skipped += step;
-      }
-      y += step;
-    };
-    auto lay_out = [&] {
+    std::vector<ui::Element> body = rows_near_scroll_position(offset, size.height, kGridGap, [&](auto& place) {
+      shown = 0;
       for (const ProfileGroupBucket& b : buckets) {
         if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
         if (headings) place(kHeadingHeight, [&] { return view_group_header(app, b.name, bucket_count(buckets, b)); });
@@ -352,18 +329,7 @@ ui::Element view_grid(const App& app, const LibraryInputs& in, std::vector<Profi
           });
         }
       }
-    };
-    // The first pass measures: a search or a fold may have shortened the grid below the
-    // last scroll position, which then stands at the grid's end.
-    lay_out();
-    const float shown_from = std::clamp(offset, 0.0f, std::max(0.0f, y - size.height));
-    from = shown_from - size.height;
-    to = shown_from + 2 * size.height;
-    measuring = false;
-    y = 0;
-    shown = 0;
-    lay_out();
-    if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
+    });
     return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
         .on_scroll([](const ui::ScrollViewport& v) { return lib(LibraryMessage::GridScrolled, v.absolute.y); });
   });

@@ -10,6 +10,7 @@
 #include "i18n/translation.h"
 #include "library/library_groups.h"
 #include "library/library_handler.h"
+#include "library/near_rows.h"
 #include "styles/page_styles.h"
 #include "tarvik/ui/widgets/controls.h"
 #include "tarvik/ui/widgets/layout_widgets.h"
@@ -142,37 +143,13 @@ ui::Element view_library_list_row(const App& app, const ProfileEntry& p, const L
   return slide_in(std::move(row), list_row_entrance(app, k), 0, 24);
 }
 
-// Only the rows within one screen above and below the view are built, the others stand as
-// empty space of their height, so typing in the search stays quick with many profiles.
 ui::Element view_library_list(const App& app, const LibraryInputs& in, const std::vector<ProfileGroupBucket>& buckets) {
   const bool headings = has_named_bucket(buckets);
   const float offset = app.library.grid_offset;
   return ui::responsive([&app, in, buckets, headings, offset](ui::Size size) -> ui::Element {
-    std::vector<ui::Element> body;
-    float y = 0;
-    float skipped = 0;
-    float from = 0;
-    float to = 0;
-    bool measuring = true;
-    auto place = [&](float height, auto build) {
-      const float step = height + kListGap;
-      if (measuring) {
-        y += step;
-        return;
-      }
-      if (y + step >= from && y <= to) {
-        if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(std::exchange(skipped, 0.0f))));
-        body.push_back(ui::container(build())
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fixed(step))
-                           .padding(ui::Padding{0, 0, kListGap, 0}));
-      } else {
-        skipped += step;
-      }
-      y += step;
-    };
     std::uint64_t k = 0;
-    auto lay_out = [&] {
+    std::vector<ui::Element> body = rows_near_scroll_position(offset, size.height, kListGap, [&](auto& place) {
+      k = 0;
       for (const ProfileGroupBucket& b : buckets) {
         if (b.name && any_ancestor_group_closed(app.settings, *b.name)) continue;
         if (headings) place(kListHeadingHeight, [&] { return view_group_header(app, b.name, group_count(buckets, b)); });
@@ -183,18 +160,7 @@ ui::Element view_library_list(const App& app, const LibraryInputs& in, const std
           place(kListRowHeight, [&] { return view_library_list_row(app, app.profiles[i], in, row); });
         }
       }
-    };
-    // The first pass measures: a search or a fold may have shortened the list below the
-    // last scroll position, which then stands at the list's end.
-    lay_out();
-    const float shown_from = std::clamp(offset, 0.0f, std::max(0.0f, y - size.height));
-    from = shown_from - size.height;
-    to = shown_from + 2 * size.height;
-    measuring = false;
-    y = 0;
-    k = 0;
-    lay_out();
-    if (skipped > 0) body.push_back(ui::Space(ui::Length::fill(), ui::Length::fixed(skipped)));
+    });
     return ui::scrollable(ui::Column(std::move(body)).width(ui::Length::fill()))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
