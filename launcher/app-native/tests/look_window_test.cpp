@@ -4,8 +4,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "styles/page_styles.h"
 #include "theme/styles.h"
@@ -64,7 +66,10 @@ TEST(LookWindowChild, PageAndForcedCardOnScreen) {
   const QColor page_colour(0x0e, 0x0e, 0x12);
   QImage shot;
   QPoint centre;
-  for (int round = 0; round < 200; ++round) {
+  // Bounded by time rather than rounds: on a busy machine the window takes a while to show.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool first = true; std::chrono::steady_clock::now() < until; first = false) {
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ui::qt::WindowHost* w = page.window != 0 ? runtime.host(page.window) : nullptr;
     if (w == nullptr || !w->isExposed()) continue;

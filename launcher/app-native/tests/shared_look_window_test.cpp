@@ -4,9 +4,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "theme/palette.h"
@@ -80,7 +82,10 @@ TEST(IconGalleryChild, IconsEmptyStateBadgesAndSwitchesOnScreen) {
   QImage shot;
   QPoint centre;
   int icons_drawn = 0;
-  for (int round = 0; round < 200; ++round) {
+  // Bounded by time rather than rounds: on a busy machine the window takes a while to show.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (bool first = true; std::chrono::steady_clock::now() < until; first = false) {
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ui::qt::WindowHost* w = page.window != 0 ? runtime.host(page.window) : nullptr;
     if (w == nullptr || !w->isExposed()) continue;
