@@ -21,6 +21,18 @@ extern char** environ;
 
 namespace tarvik::testing {
 
+// Windows of other programs can vanish between listing them and asking about them; Xlib's
+// default handler would end the test program for that. Such requests simply fail instead.
+// Any other error goes to the handler that was there before.
+inline XErrorHandler& earlier_x_error_handler() {
+  static XErrorHandler earlier = nullptr;
+  return earlier;
+}
+inline int ignore_vanished_windows(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch) return 0;
+  return earlier_x_error_handler() != nullptr ? earlier_x_error_handler()(d, e) : 0;
+}
+
 // Xvfb on the first free display number, with a white root window, until destroyed.
 class VirtualXServer {
  public:
@@ -48,6 +60,8 @@ class VirtualXServer {
     if (n <= 0) throw std::runtime_error("Xvfb did not start");
     name_ = ":" + std::string(buf, static_cast<std::size_t>(n));
     while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' ')) name_.pop_back();
+    if (XErrorHandler was = XSetErrorHandler(&ignore_vanished_windows); was != &ignore_vanished_windows)
+      earlier_x_error_handler() = was;
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) throw std::runtime_error("cannot open " + name_);
   }
