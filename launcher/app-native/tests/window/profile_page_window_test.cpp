@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <algorithm>
-#include <map>
 
+#include "harness/screen_checks.h"
 #include "harness/window_harness.h"
 #include "tarvik/testing/zip_bytes.h"
 
@@ -16,42 +15,6 @@ namespace {
 
 constexpr const char* kProfileName = "Copper Trials";
 constexpr const char* kProfileId = "0c0ffee0-0000-4000-8000-00000000c0de";
-
-// Of the showing controls with that name (and role), the one lowest on the screen: the page's
-// own control rather than the title bar's of the same name.
-std::optional<Control> lowest(const LauncherRun& run, const std::string& name, const std::string& role = {}) {
-  std::optional<Control> best;
-  for (const Control& c : run.controls()) {
-    if (c.name != name || (!role.empty() && c.role != role) || c.bounds.empty()) continue;
-    if (!best || c.bounds.y > best->bounds.y) best = c;
-  }
-  return best;
-}
-
-std::optional<Control> wait_for_lowest(const LauncherRun& run, const std::string& name, const std::string& role = {}) {
-  std::optional<Control> found;
-  wait_until([&] { return (found = lowest(run, name, role)).has_value(); });
-  return found;
-}
-
-// The colour most of the area's pixels have.
-std::uint32_t main_colour(const Screenshot& shot, const Rect& area) {
-  std::map<std::uint32_t, int> counts;
-  for (int y = area.y; y < area.y + area.height; ++y)
-    for (int x = area.x; x < area.x + area.width; ++x) ++counts[shot.pixel(x, y)];
-  return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-}
-
-// A control drawn where the accessibility tree places it: inside the window, with text or an
-// icon in it (more than a flat fill).
-void expect_drawn(const Screenshot& shot, const Control& c) {
-  SCOPED_TRACE(c.name);
-  EXPECT_FALSE(c.bounds.empty());
-  EXPECT_GE(c.bounds.x, 0);
-  EXPECT_LE(c.bounds.x + c.bounds.width, shot.image.width());
-  EXPECT_LE(c.bounds.y + c.bounds.height, shot.image.height());
-  EXPECT_GT(shot.distinct_colours(c.bounds), 3);
-}
 
 class ProfilePageWindow : public ::testing::Test {
  protected:
